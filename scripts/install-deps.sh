@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zelm needs that this machine does not have yet.
+#   scripts/install-deps.sh run    what building and running the program needs
+#   scripts/install-deps.sh test   that, plus everything the tests, benchmarks and fuzzing need
+set -euo pipefail
+
+profile=${1:-run}
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts-liberation fonts-dejavu-core)
+if [[ $profile == test ]]; then
+  packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
+    xvfb xauth xdotool x11-utils imagemagick desktop-file-utils dpkg-dev file)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "Installing ${missing[*]} needs root: run this as root or install sudo." >&2; exit 1; }
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

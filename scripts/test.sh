@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Zelm and runs every test: the plain build, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run of the BMP reader
+# and the formatting check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+jobs=$(nproc)
+
+echo "== build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
+
+echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON -DZELM_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitize | tee build-asan/ctest.log
+
+if [[ -f fuzz/CMakeLists.txt ]]; then
+  echo "== fuzz the BMP reader"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZELM_BUILD_FUZZ=ON -DZELM_BUILD_TESTS=OFF -DZELM_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz --target fuzz_bmp_reader -j "$jobs"
+  fuzz/run.sh build-fuzz/bin/fuzz_bmp_reader "${ZELM_FUZZ_SECONDS:-60}"
+fi
+
+echo "== formatting"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+echo "formatting clean"
+
+# One closing line for both ctest runs (each has already failed the script if a test failed).
+total=0
+for log in build/ctest.log build-asan/ctest.log; do
+  n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  total=$((total + ${n:-0}))
+done
+echo "tests: $total passed, 0 failed"

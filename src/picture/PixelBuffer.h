@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zelm {
+
+/// Page-aligned pixel memory. Large buffers are 2 MiB aligned and asked for huge pages, because
+/// first-touching fresh 4 KiB pages costs far more than reading a picture into them; a buffer
+/// keeps its memory when it is asked again for a size it can already hold.
+class PixelBuffer {
+ public:
+  PixelBuffer() = default;
+  ~PixelBuffer();
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+  PixelBuffer(PixelBuffer&& other) noexcept;
+  PixelBuffer& operator=(PixelBuffer&& other) noexcept;
+
+  /// Makes room for size bytes, keeping the memory when it is large enough and not much larger.
+  /// The contents are unspecified afterwards. Throws std::bad_alloc when memory cannot be had.
+  void resize(std::size_t size);
+  void clear();
+
+  std::uint8_t* data() { return m_data; }
+  const std::uint8_t* data() const { return m_data; }
+  std::size_t size() const { return m_size; }
+
+  void swap(PixelBuffer& other) noexcept;
+
+ private:
+  std::uint8_t* m_data = nullptr;
+  std::size_t m_size = 0;
+  std::size_t m_capacity = 0;
+};
+
+}  // namespace zelm

@@ -1,0 +1,19 @@
+#include "runtime/Error.h"
+
+namespace zelm {
+
+std::string FormatMessage(const std::string& pattern, const std::string& argument) {
+  std::string text = pattern;
+  if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+std::string ErrorBoxText(const std::string& message) {
+  if (message.empty()) return message;
+  // Compared as unsigned bytes: a UTF-8 continuation byte is never "below the full stop".
+  const auto last = static_cast<unsigned char>(message.back());
+  if (last <= static_cast<unsigned char>('.')) return message;
+  return message + '.';
+}
+
+}  // namespace zelm
