@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured build tree, unpacks it into a scratch root with
+# dpkg -x and checks what a user gets: the program, its desktop entry, every icon, the manual
+# page, the dependencies computed from the binary, and that the unpacked program starts.
+#   check-package.sh <build dir> <application id> <validate-desktop-entry.sh>
+# Everything is made in a scratch folder outside the build tree, which is removed afterwards.
+set -euo pipefail
+build=$1
+app_id=$2
+validate=$3
+
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file timeout; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelm-package.XXXXXX")
+# cpack's install step writes install_manifest.txt into the build tree, whatever -B says: keep
+# the one there was (or none) and put it back afterwards.
+manifest=$build/install_manifest.txt
+[[ -f $manifest ]] && cp -p "$manifest" "$scratch/install_manifest.txt"
+restore() {
+  if [[ -f $scratch/install_manifest.txt ]]; then
+    cp -p "$scratch/install_manifest.txt" "$manifest"
+  else
+    rm -f "$manifest"
+  fi
+  rm -rf "$scratch"
+}
+trap restore EXIT
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+
+# cpack stages the install and writes the package into -B, outside the build tree.
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log" >&2
+  echo "FAIL: cpack did not build the package" >&2
+  exit 1
+fi
+debs=("$scratch"/out/*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "FAIL: expected one .deb, got: ${debs[*]}" >&2; exit 1; }
+deb=${debs[0]}
+echo "built $(basename "$deb")"
+
+# The control fields.
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == zelm ]] || fail "Package is '$(field Package)', not zelm"
+[[ $(field Section) == graphics ]] || fail "Section is '$(field Section)', not graphics"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ -n $(field Description) ]] || fail "no Description"
+depends=$(field Depends)
+echo "Depends: $depends"
+# dpkg-shlibdeps names the Qt packages with a version bound; the widgets library must be there.
+grep -Eq '(^|, )libqt6widgets6 \(>= [^)]+\)' <<<"$depends" ||
+  fail "Depends does not list libqt6widgets6 with a version: $depends"
+grep -Eq '(^|, )libc6 \(>= [^)]+\)' <<<"$depends" || fail "Depends does not list libc6: $depends"
+
+# The unpacked files.
+root=$scratch/root
+dpkg -x "$deb" "$root"
+bin=$root/usr/bin/zelm
+[[ -x $bin ]] || fail "usr/bin/zelm is missing or not executable"
+file -b "$bin" | grep -q '^ELF .* executable' || fail "usr/bin/zelm is not an ELF executable: $(file -b "$bin")"
+
+entry=$root/usr/share/applications/$app_id.desktop
+if [[ -f $entry ]]; then
+  "$validate" "$entry" || fail "the installed desktop entry does not validate"
+  exec_line=$(sed -n 's/^Exec=//p' "$entry")
+  [[ $exec_line == zelm ]] || fail "Exec is '$exec_line', not zelm"
+  [[ -x $root/usr/bin/$exec_line ]] || fail "Exec names '$exec_line', which the package does not install"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [[ $icon == "$app_id" ]] || fail "Icon is '$icon', not $app_id"
+else
+  fail "usr/share/applications/$app_id.desktop is missing"
+fi
+
+icons=$root/usr/share/icons/hicolor
+file -b "$icons/scalable/apps/$app_id.svg" | grep -q 'SVG' || fail "the scalable icon is missing or not an SVG"
+for size in 16 32 48 64 128 256; do
+  png=$icons/${size}x${size}/apps/$app_id.png
+  file -b "$png" 2>/dev/null | grep -q "^PNG image data, $size x $size," || fail "no $size x $size PNG at ${png#"$root"}"
+done
+file -b "$root/usr/share/man/man1/zelm.1.gz" | grep -q '^gzip compressed' || fail "the manual page is missing"
+
+# The unpacked program starts on the offscreen platform and is still running when timeout stops
+# it (exit 124), without a word on either stream. Qt wants a private run-time folder.
+if [[ -x $bin ]]; then
+  mkdir -m 700 "$scratch/run"
+  status=0
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$scratch/run \
+    timeout --kill-after=2 3 "$bin" >"$scratch/stdout" 2>"$scratch/stderr" </dev/null || status=$?
+  [[ $status -eq 124 ]] || fail "the unpacked program ended with status $status instead of running on"
+  if [[ -s $scratch/stdout || -s $scratch/stderr ]]; then
+    cat "$scratch/stdout" "$scratch/stderr" >&2
+    fail "the unpacked program printed the lines above"
+  fi
+fi
+
+[[ $failed -eq 0 ]] && echo "ok: the package installs the program, its entry and icons, and the program starts"
+exit "$failed"
