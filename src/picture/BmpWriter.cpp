@@ -206,4 +206,11 @@ void WriteBmpFile(const Bitmap& bitmap, const std::string& fileName) {
   file.commit();
 }
 
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  TempFile file(fileName);
+  iovec v{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+  if (!bytes.empty()) file.write(&v, 1, 0);
+  file.commit();
+}
+
 }  // namespace zelm

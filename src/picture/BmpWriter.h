@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,8 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap);
 /// folder that is moved over the old one only when it is complete, so a failed save leaves the
 /// old file as it was. Throws zelm::Error("Cannot create file %s") or ("Stream write error").
 void WriteBmpFile(const Bitmap& bitmap, const std::string& fileName);
+
+/// Replaces the file by the bytes in the same way, with the same errors.
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
 }  // namespace zelm
