@@ -259,7 +259,7 @@ class MemorySource {
   explicit MemorySource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
   std::uint64_t size() const { return m_bytes.size(); }
   void read(std::uint64_t offset, std::uint8_t* to, std::size_t n) {
-    std::memcpy(to, m_bytes.data() + offset, n);
+    if (n > 0) std::memcpy(to, m_bytes.data() + offset, n);
   }
   std::span<const std::uint8_t> tail(std::uint64_t offset, std::uint64_t limit) {
     return m_bytes.subspan(offset, std::min<std::uint64_t>(m_bytes.size() - offset, limit));
