@@ -76,6 +76,7 @@ const QImage& PictureView::stretchedImage() {
     const bool shrinking = image.width() > width() || image.height() > height();
     m_stretched = image.scaled(size(), Qt::IgnoreAspectRatio,
                                shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
+    ++m_stretchedImagesMade;
   }
   return m_stretched;
 }

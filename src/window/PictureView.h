@@ -33,6 +33,9 @@ class PictureView final : public QWidget {
 
   /// The part of the view the user can see, in the view's own pixels.
   QRect visibleArea() const;
+  /// How often the stretched picture has been made: once per change of the picture or the size,
+  /// never per paint.
+  int stretchedImagesMade() const { return m_stretchedImagesMade; }
 
  signals:
   void pressed(Qt::MouseButton button, const QPoint& position);
@@ -60,6 +63,7 @@ class PictureView final : public QWidget {
   QImage m_stretched;
   std::uint64_t m_imageGeneration = 0;
   bool m_imageValid = false;
+  int m_stretchedImagesMade = 0;
 };
 
 }  // namespace zelm
