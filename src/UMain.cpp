@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "model/CoordinateList.h"
+#include "picture/Canvas.h"
 #include "picture/FontSetup.h"
 #include "runtime/Error.h"
 #include "runtime/IntText.h"
@@ -48,8 +49,12 @@ const FileDialogSettings kSaveImage{QStringLiteral("Save image as..."),
 constexpr int kStretchedWidth = 630;
 constexpr int kStretchedHeight = 485;
 
-std::string toStd(const QString& text) { return text.toStdString(); }
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+std::string toStd(const QString& text) {
+  return text.toStdString();
+}
+QString fromStd(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 Color toColor(const QColor& color) {
   return MakeColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
@@ -153,7 +158,13 @@ QCheckBox* placeCheckBox(QWidget* parent, const char* name, int x, int y, int wi
 }  // namespace
 
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent), m_dialogs(std::move(dialogs)) {
+    : QWidget(parent),
+      m_picture([](Bitmap& bitmap) -> std::unique_ptr<DrawingSurface> {
+        // A fresh surface writes text in the window-text colour until it is told otherwise.
+        return std::make_unique<Canvas>(
+            bitmap, toColor(QGuiApplication::palette().color(QPalette::WindowText)));
+      }),
+      m_dialogs(std::move(dialogs)) {
   if (!m_dialogs) m_dialogs = std::make_unique<QtDialogs>(this);
   InstallFontSubstitution();
   m_fontDialogFont = QFont(QStringLiteral("Arial"));
@@ -234,7 +245,8 @@ void TForm1::buildLayout() {
   Label7 = placeLabel(Panel1, "Label7", 692, 364, 6, 13, QStringLiteral("="));
   EYDiv = placeEdit(Panel1, "EYDiv", 704, 361, 33, 21, QStringLiteral("1"), kDivHint);
   EYUnit = placeEdit(Panel1, "EYUnit", 735, 361, 25, 21, QString(), QStringLiteral("Y-axis units"));
-  for (QLabel* label : {Label4, Label5, Label6, Label7}) setLabelCaption(label, label->text());
+  for (QLabel* label : {Label4, Label5, Label6, Label7})
+    setLabelCaption(label, label->text());
 
   SpeedButton4 = placeSpeedButton(Panel1, "SpeedButton4", 656, 388, 105, 22, QStringLiteral("SET"));
   SpeedButton1 =
@@ -257,9 +269,10 @@ void TForm1::buildLayout() {
 
   // The tab order: the list, the unit counts, the units, the pixel counts, the scroll box, then
   // the check boxes. The speed buttons take no focus.
-  QWidget* order[] = {ListBox1, EXDiv, EYDiv, EXUnit, EYUnit, EXPix, EYPix, ScrollBox1,
-                      CheckBox1, CheckBox2};
-  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  QWidget* order[] = {ListBox1, EXDiv, EYDiv,      EXUnit,    EYUnit,
+                      EXPix,    EYPix, ScrollBox1, CheckBox1, CheckBox2};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    setTabOrder(order[i - 1], order[i]);
   ListBox1->setFocus();
 }
 
@@ -267,10 +280,14 @@ void TForm1::connectHandlers() {
   connect(Image1, &PictureView::pressed, this, &TForm1::onImagePressed);
   connect(Image1, &PictureView::released, this, &TForm1::onImageReleased);
   connect(ListBox1, &CoordinateListBox::contextMenuRequested, this, &TForm1::onListContextMenu);
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { handle([this] { SpeedButton1Click(); }); });
-  connect(SpeedButton2, &QToolButton::clicked, this, [this] { handle([this] { SpeedButton2Click(); }); });
-  connect(SpeedButton3, &QToolButton::clicked, this, [this] { handle([this] { SpeedButton3Click(); }); });
-  connect(SpeedButton4, &QToolButton::clicked, this, [this] { handle([this] { SpeedButton4Click(); }); });
+  connect(SpeedButton1, &QToolButton::clicked, this,
+          [this] { handle([this] { SpeedButton1Click(); }); });
+  connect(SpeedButton2, &QToolButton::clicked, this,
+          [this] { handle([this] { SpeedButton2Click(); }); });
+  connect(SpeedButton3, &QToolButton::clicked, this,
+          [this] { handle([this] { SpeedButton3Click(); }); });
+  connect(SpeedButton4, &QToolButton::clicked, this,
+          [this] { handle([this] { SpeedButton4Click(); }); });
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { handle([this] { CheckBox1Click(); }); });
   connect(CheckBox2, &QCheckBox::clicked, this, [this] { handle([this] { CheckBox2Click(); }); });
 }
@@ -311,7 +328,9 @@ void TForm1::setLabelCaption(QLabel* label, const QString& caption) {
   label->resize(label->sizeHint().width(), 13);
 }
 
-bool TForm1::rounded() const { return CheckBox2->isChecked(); }
+bool TForm1::rounded() const {
+  return CheckBox2->isChecked();
+}
 
 void TForm1::readDecimalSeparator(bool atStart) {
   const QLocale locale = atStart ? QLocale::system() : currentSystemLocale();
@@ -329,7 +348,9 @@ void TForm1::FormCreate() {
   handle([this] { ApplySettings(); });
 }
 
-void TForm1::SpeedButton4Click() { ApplySettings(); }
+void TForm1::SpeedButton4Click() {
+  ApplySettings();
+}
 
 void TForm1::ApplySettings() {
   // Each field is stored as soon as it is read: a bad field stops here with the earlier ones set.
@@ -361,7 +382,9 @@ void TForm1::onImageReleased(Qt::MouseButton button, const QPoint& position,
   if (chosen == FONT1) handle([this] { FONT1Click(); });
 }
 
-void TForm1::Image1MouseDown(MouseButton button, int x, int y) { Press(m_state, button, x, y); }
+void TForm1::Image1MouseDown(MouseButton button, int x, int y) {
+  Press(m_state, button, x, y);
+}
 
 void TForm1::Image1MouseUp(MouseButton button, int x, int y) {
   Release(m_state, button, x, y, *this);
@@ -378,21 +401,37 @@ void TForm1::Redraw() {
   zelm::Redraw(m_state, *this, *ListBox1, rounded());
 }
 
-void TForm1::ListPoints() { zelm::ListPoints(m_state, *ListBox1, rounded()); }
+void TForm1::ListPoints() {
+  zelm::ListPoints(m_state, *ListBox1, rounded());
+}
 
-void TForm1::DrawPoints() { zelm::DrawPoints(m_state, *this); }
+void TForm1::DrawPoints() {
+  zelm::DrawPoints(m_state, *this);
+}
 
-void TForm1::ShowNotice(const std::string& text) { m_dialogs->notice(kTitle, fromStd(text)); }
+void TForm1::ShowNotice(const std::string& text) {
+  m_dialogs->notice(kTitle, fromStd(text));
+}
 
-AnnotatedPicture& TForm1::Picture() { return m_picture; }
+AnnotatedPicture& TForm1::Picture() {
+  return m_picture;
+}
 
-std::string TForm1::OpenFileName() const { return toStd(m_pictureFileName); }
+std::string TForm1::OpenFileName() const {
+  return toStd(m_pictureFileName);
+}
 
-Color TForm1::FontColor() const { return m_fontColor; }
+Color TForm1::FontColor() const {
+  return m_fontColor;
+}
 
-std::string TForm1::XDivText() const { return toStd(EXDiv->text()); }
+std::string TForm1::XDivText() const {
+  return toStd(EXDiv->text());
+}
 
-std::string TForm1::YDivText() const { return toStd(EYDiv->text()); }
+std::string TForm1::YDivText() const {
+  return toStd(EYDiv->text());
+}
 
 // ---- LOAD, SAVE, EXIT
 
@@ -403,7 +442,8 @@ void TForm1::SpeedButton1Click() {
   // only an icon or a metafile that loaded keeps it disabled, as it cannot be drawn on.
   const auto restore = [&] {
     const auto kind = m_picture.kind();
-    const bool drawable = kind != zelm::Picture::Kind::Icon && kind != zelm::Picture::Kind::Metafile;
+    const bool drawable =
+        kind != zelm::Picture::Kind::Icon && kind != zelm::Picture::Kind::Metafile;
     Image1->setEnabled(wasEnabled && drawable);
   };
   bool loaded = false;
@@ -417,9 +457,8 @@ void TForm1::SpeedButton1Click() {
 }
 
 bool TForm1::LoadPicture() {
-  if (ListBox1->Count() > 0 &&
-      m_dialogs->confirm(QStringLiteral("Save before load?"), ConfirmButtons::YesNo) ==
-          ConfirmAnswer::Yes)
+  if (ListBox1->Count() > 0 && m_dialogs->confirm(QStringLiteral("Save before load?"),
+                                                  ConfirmButtons::YesNo) == ConfirmAnswer::Yes)
     SavePictureAndCoordinates();
 
   if (!m_dialogs->openFile(kLoadImage, m_openDialogFileName)) return false;
@@ -432,10 +471,10 @@ bool TForm1::LoadPicture() {
   SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
   setLabelCaption(LWidth, fromStd(IntToStr(m_picture.width())));
   setLabelCaption(LHeight, fromStd(IntToStr(m_picture.height())));
-  setLabelCaption(LScale,
-                  fromStd(FormatCoordinate(static_cast<double>(RoundHalfEven(m_state.ScaleX)), false) +
-                          "/" +
-                          FormatCoordinate(static_cast<double>(RoundHalfEven(m_state.ScaleY)), false)));
+  setLabelCaption(
+      LScale,
+      fromStd(FormatCoordinate(static_cast<double>(RoundHalfEven(m_state.ScaleX)), false) + "/" +
+              FormatCoordinate(static_cast<double>(RoundHalfEven(m_state.ScaleY)), false)));
   DrawingSurface& canvas = m_picture.Canvas();
   canvas.SetPenPosition(0, 0);
   canvas.SetBrushStyle(BrushStyle::Clear);
@@ -446,7 +485,9 @@ bool TForm1::LoadPicture() {
   return true;
 }
 
-void TForm1::SpeedButton2Click() { SavePictureAndCoordinates(); }
+void TForm1::SpeedButton2Click() {
+  SavePictureAndCoordinates();
+}
 
 bool TForm1::SavePictureAndCoordinates() {
   bool saved = false;
@@ -547,6 +588,8 @@ void TForm1::CheckBox1Click() {
   Redraw();
 }
 
-void TForm1::CheckBox2Click() { ListPoints(); }
+void TForm1::CheckBox2Click() {
+  ListPoints();
+}
 
 }  // namespace zelm

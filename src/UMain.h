@@ -119,7 +119,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool rounded() const;
 
   DigitizerState m_state{};
-  zelm::Picture m_picture;
+  zelm::Picture m_picture;  // shown by Image1
   std::unique_ptr<Dialogs> m_dialogs;
 
   // The file dialogs' names: the open dialog keeps what was last chosen in it, the save dialog

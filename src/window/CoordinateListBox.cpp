@@ -37,9 +37,13 @@ void CoordinateListBox::Append(const std::string& line) {
   m_lines.push_back(line);
 }
 
-int CoordinateListBox::Count() const { return static_cast<int>(m_lines.size()); }
+int CoordinateListBox::Count() const {
+  return static_cast<int>(m_lines.size());
+}
 
-std::vector<std::string> CoordinateListBox::Lines() const { return m_lines; }
+std::vector<std::string> CoordinateListBox::Lines() const {
+  return m_lines;
+}
 
 int CoordinateListBox::SelectedIndex() const {
   // The selected line, not Qt's current item: the box marks a current item when it takes the
@@ -76,8 +80,8 @@ bool CoordinateListBox::takeRightButton(QEvent* event) {
       if (menu->reason() == QContextMenuEvent::Keyboard) {
         const int selected = SelectedIndex();
         const QRect line = selected >= 0 ? visualItemRect(item(selected)) : QRect();
-        emit contextMenuRequested(viewport()->mapToGlobal(line.isValid() ? line.center()
-                                                                         : QPoint(0, 0)));
+        emit contextMenuRequested(
+            viewport()->mapToGlobal(line.isValid() ? line.center() : QPoint(0, 0)));
       }
       return true;
     }

@@ -32,7 +32,9 @@ PictureView::PictureView(QScrollArea& scrollArea, QWidget* parent)
   qApp->installEventFilter(this);
 }
 
-PictureView::~PictureView() { qApp->removeEventFilter(this); }
+PictureView::~PictureView() {
+  qApp->removeEventFilter(this);
+}
 
 void PictureView::setStretch(bool stretch) {
   m_stretch = stretch;
@@ -105,8 +107,7 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
   // Right and middle releases are routed by the event filter; this is the left button's, which
   // Qt delivers here wherever the pointer is because the press grabbed the mouse.
   if (event->button() == Qt::LeftButton)
-    emit released(event->button(), viewPixel(event->position()),
-                  event->globalPosition().toPoint());
+    emit released(event->button(), viewPixel(event->position()), event->globalPosition().toPoint());
 }
 
 bool PictureView::eventFilter(QObject* watched, QEvent* event) {

@@ -99,7 +99,8 @@ ConfirmAnswer ScriptedDialogs::confirm(const QString& text, ConfirmButtons butto
 QAction* ScriptedDialogs::popupMenu(QMenu& menu, const QPoint& globalPos) {
   called(QStringLiteral("popup"));
   QStringList items;
-  for (QAction* action : menu.actions()) items << action->text();
+  for (QAction* action : menu.actions())
+    items << action->text();
   popups.push_back({menu.objectName(), globalPos, items});
   if (popupAnswers.empty()) {
     unexpected << QStringLiteral("pop-up menu ") + menu.objectName();
@@ -114,13 +115,15 @@ QAction* ScriptedDialogs::popupMenu(QMenu& menu, const QPoint& globalPos) {
 
 QStringList ScriptedDialogs::errorTexts() const {
   QStringList texts;
-  for (const Box& box : errors) texts << box.text;
+  for (const Box& box : errors)
+    texts << box.text;
   return texts;
 }
 
 QStringList ScriptedDialogs::noticeTexts() const {
   QStringList texts;
-  for (const Box& box : notices) texts << box.text;
+  for (const Box& box : notices)
+    texts << box.text;
   return texts;
 }
 

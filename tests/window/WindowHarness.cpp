@@ -19,7 +19,8 @@ void put16(QByteArray& bytes, int value) {
 }
 
 void put32(QByteArray& bytes, qint64 value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes.append(static_cast<char>((value >> shift) & 0xFF));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.append(static_cast<char>((value >> shift) & 0xFF));
 }
 
 }  // namespace
@@ -63,7 +64,8 @@ QByteArray BmpBytes(int width, int height, int bitsPerPixel, QRgb fill) {
       row[x * 3 + 2] = static_cast<char>(qRed(fill));
     }
   }
-  for (int y = 0; y < height; ++y) bytes.append(row);
+  for (int y = 0; y < height; ++y)
+    bytes.append(row);
   return bytes;
 }
 
@@ -81,7 +83,8 @@ QByteArray IcoBytes() {
   put32(image, 0);
   put32(image, 0);
   put32(image, 0);
-  for (int i = 0; i < size * size; ++i) put32(image, 0xFF2040C0);
+  for (int i = 0; i < size * size; ++i)
+    put32(image, 0xFF2040C0);
   image.append(QByteArray(size * 4, '\0'));  // the mask: every pixel shown
 
   QByteArray bytes;
@@ -128,7 +131,9 @@ WindowHarness::WindowHarness() {
 
 WindowHarness::~WindowHarness() = default;
 
-QWidget* WindowHarness::image1() const { return m_form->findChild<QWidget*>(QStringLiteral("Image1")); }
+QWidget* WindowHarness::image1() const {
+  return m_form->findChild<QWidget*>(QStringLiteral("Image1"));
+}
 
 QListWidget* WindowHarness::listBox1() const {
   return m_form->findChild<QListWidget*>(QStringLiteral("ListBox1"));
@@ -150,8 +155,7 @@ QToolButton* WindowHarness::button(const char* name) const {
   return m_form->findChild<QToolButton*>(QLatin1String(name));
 }
 
-QString WindowHarness::writePicture(const QString& name, int width, int height,
-                                    int bitsPerPixel) {
+QString WindowHarness::writePicture(const QString& name, int width, int height, int bitsPerPixel) {
   const QString file = path(name);
   WriteFile(file, BmpBytes(width, height, bitsPerPixel));
   return file;
@@ -203,7 +207,8 @@ void WindowHarness::loadChartWithAxes(int bitsPerPixel) {
 
 QStringList WindowHarness::listLines() const {
   QStringList lines;
-  for (int i = 0; i < listBox1()->count(); ++i) lines << listBox1()->item(i)->text();
+  for (int i = 0; i < listBox1()->count(); ++i)
+    lines << listBox1()->item(i)->text();
   return lines;
 }
 

@@ -4,10 +4,10 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRgb>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
-#include <QRgb>
 
 #include "ScriptedDialogs.h"
 #include "UMain.h"

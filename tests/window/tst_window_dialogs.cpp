@@ -29,6 +29,10 @@ void whenShown(std::function<void(Dialog*)> action) {
       return;
     }
     action(dialog);
+    // A dialog the action did not close fails its test instead of hanging it.
+    QTimer::singleShot(3000, dialog, [dialog] {
+      if (dialog->isVisible()) static_cast<QDialog*>(dialog)->done(-1);
+    });
   });
 }
 
@@ -92,13 +96,12 @@ void WindowDialogs::confirmBox_data() {
   QTest::addColumn<int>("answer");
   QTest::newRow("Yes, No: Enter is Yes") << false << "enter" << int(ConfirmAnswer::Yes);
   QTest::newRow("Yes, No: Esc is No") << false << "escape" << int(ConfirmAnswer::No);
-  QTest::newRow("Yes, No: the close box is Cancel") << false << "close"
-                                                    << int(ConfirmAnswer::Cancel);
-  QTest::newRow("Yes, No: N is No") << false << "n" << int(ConfirmAnswer::No);
-  QTest::newRow("Yes, No, Cancel: Esc is Cancel") << true << "escape"
-                                                  << int(ConfirmAnswer::Cancel);
-  QTest::newRow("Yes, No, Cancel: the close box is Cancel") << true << "close"
-                                                            << int(ConfirmAnswer::Cancel);
+  QTest::newRow("Yes, No: the close box is Cancel")
+      << false << "close" << int(ConfirmAnswer::Cancel);
+  QTest::newRow("Yes, No: the key N is No") << false << "n" << int(ConfirmAnswer::No);
+  QTest::newRow("Yes, No, Cancel: Esc is Cancel") << true << "escape" << int(ConfirmAnswer::Cancel);
+  QTest::newRow("Yes, No, Cancel: the close box is Cancel")
+      << true << "close" << int(ConfirmAnswer::Cancel);
   QTest::newRow("Yes, No, Cancel: Enter is Yes") << true << "enter" << int(ConfirmAnswer::Yes);
 }
 
@@ -130,7 +133,7 @@ void WindowDialogs::confirmBox() {
     else if (how == QStringLiteral("escape"))
       QTest::keyClick(shown, Qt::Key_Escape);
     else if (how == QStringLiteral("n"))
-      QTest::keyClick(shown, Qt::Key_N, Qt::AltModifier);
+      QTest::keyClick(shown, Qt::Key_N);
     else
       shown->close();
   });
@@ -142,8 +145,8 @@ void WindowDialogs::confirmBox() {
 }
 
 void WindowDialogs::noticeAndErrorBoxes() {
-  const auto notice = MakeNoticeBox(QStringLiteral("Zelm 1.0"),
-                                    QStringLiteral("You must first draw both axies!"));
+  const auto notice =
+      MakeNoticeBox(QStringLiteral("Zelm 1.0"), QStringLiteral("You must first draw both axies!"));
   QCOMPARE(notice->windowTitle(), QStringLiteral("Zelm 1.0"));
   QCOMPARE(notice->text(), QStringLiteral("You must first draw both axies!"));
   QCOMPARE(notice->icon(), QMessageBox::NoIcon);
@@ -213,10 +216,10 @@ void WindowDialogs::saveDialogAsksBeforeReplacing() {
     if (shown->isVisible()) shown->reject();
   });
   QString name = dir.filePath(QStringLiteral("chart"));
-  const bool chosen = dialogs.saveFile(
-      {QStringLiteral("Save image as..."), QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"),
-       QStringLiteral("*.bmp")},
-      name);
+  const bool chosen =
+      dialogs.saveFile({QStringLiteral("Save image as..."),
+                        QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QStringLiteral("*.bmp")},
+                       name);
   QCOMPARE(seen, QStringList({QStringLiteral("Save image as..."),
                               QStringLiteral("Windows Bitmap (*.bmp)"), QStringLiteral("bmp"),
                               QDir(dir.path()).absolutePath()}));
@@ -236,18 +239,18 @@ void WindowDialogs::openDialogTakesANameThatIsNotThere() {
     static_cast<QDialog*>(shown)->accept();
   });
   QString name = missing;
-  QVERIFY(dialogs.openFile({QStringLiteral("Load image..."),
-                            QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QString()},
-                           name));
+  QVERIFY(dialogs.openFile(
+      {QStringLiteral("Load image..."), QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QString()},
+      name));
   QCOMPARE(title, QStringLiteral("Load image..."));
   QCOMPARE(name, missing);
 
   // Cancelled, the dialog's name stays.
   whenShown<QFileDialog>([](QFileDialog* shown) { shown->reject(); });
   QString kept = missing;
-  QVERIFY(!dialogs.openFile({QStringLiteral("Load image..."),
-                             QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QString()},
-                            kept));
+  QVERIFY(!dialogs.openFile(
+      {QStringLiteral("Load image..."), QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QString()},
+      kept));
   QCOMPARE(kept, missing);
 }
 

@@ -114,9 +114,10 @@ void WindowLayout::controls() {
   }
   // Every caption fits its control: a check box's box, the space after it and the caption.
   if (qobject_cast<QCheckBox*>(widget)) {
-    const int needed = widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) +
-                       widget->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget) +
-                       widget->fontMetrics().horizontalAdvance(caption);
+    const int needed =
+        widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) +
+        widget->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget) +
+        widget->fontMetrics().horizontalAdvance(caption);
     QVERIFY2(needed <= geometry.width(), qPrintable(QString::number(needed)));
   } else if (qobject_cast<QAbstractButton*>(widget)) {
     QVERIFY2(widget->sizeHint().width() <= geometry.width(), qPrintable(caption));
@@ -149,8 +150,8 @@ void WindowLayout::tabOrder() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     order << QApplication::focusWidget()->objectName();
   }
-  QCOMPARE(order, QStringList({"EXDiv", "EYDiv", "EXUnit", "EYUnit", "EXPix", "EYPix",
-                               "CheckBox1", "CheckBox2", "ListBox1"}));
+  QCOMPARE(order, QStringList({"EXDiv", "EYDiv", "EXUnit", "EYUnit", "EXPix", "EYPix", "CheckBox1",
+                               "CheckBox2", "ListBox1"}));
 }
 
 void WindowLayout::titleSizeAndFont() {

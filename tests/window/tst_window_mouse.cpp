@@ -46,14 +46,14 @@ void WindowMouse::leftReleaseArrivesAnywhere_data() {
   QTest::addColumn<QPoint>("releaseAt");
   QTest::addColumn<QString>("line");
   // The axes cross at (100, 280); the settings are all 1, so the units are picture pixels.
-  QTest::newRow("left of the view") << QPoint(5, 100) << QPoint(-3, 100)
-                                    << QStringLiteral("P0=( -103 ; 180 )");
-  QTest::newRow("right of the view") << QPoint(628, 100) << QPoint(633, 100)
-                                     << QStringLiteral("P0=( 533 ; 180 )");
+  QTest::newRow("left of the view")
+      << QPoint(5, 100) << QPoint(-3, 100) << QStringLiteral("P0=( -103 ; 180 )");
+  QTest::newRow("right of the view")
+      << QPoint(628, 100) << QPoint(633, 100) << QStringLiteral("P0=( 533 ; 180 )");
   QTest::newRow("below the view") << QPoint(200, 480) << QPoint(200, 489)
                                   << QStringLiteral("P0=( 100 ; -209 )");
-  QTest::newRow("in the view's hidden first columns") << QPoint(3, 100) << QPoint(0, 100)
-                                                      << QStringLiteral("P0=( -100 ; 180 )");
+  QTest::newRow("in the view's hidden first columns")
+      << QPoint(3, 100) << QPoint(0, 100) << QStringLiteral("P0=( -100 ; 180 )");
 }
 
 void WindowMouse::leftReleaseArrivesAnywhere() {
@@ -166,8 +166,8 @@ void WindowMouse::viewMenuFollowsRightReleases_data() {
   const QString popup = QStringLiteral("popup");
   QTest::newRow("an axis drawn") << QPoint(120, 100) << QPoint(120, 350) << false
                                  << QStringList{popup};
-  QTest::newRow("a right click that did not move") << QPoint(300, 300) << QPoint(300, 300)
-                                                   << false << QStringList{popup};
+  QTest::newRow("a right click that did not move")
+      << QPoint(300, 300) << QPoint(300, 300) << false << QStringList{popup};
   QTest::newRow("an axis refused: after the notice")
       << QPoint(120, 300) << QPoint(120, 350) << false
       << QStringList{QStringLiteral("notice"), popup};
@@ -228,12 +228,12 @@ void WindowMouse::listMenuOnRightClickAnywhere() {
   QFETCH(QPoint, at);
   WindowHarness w;
   w.loadChartWithAxes();
-  for (int i = 0; i < points; ++i) w.leftClick({150 + 20 * i, 180});
+  for (int i = 0; i < points; ++i)
+    w.leftClick({150 + 20 * i, 180});
   if (selectFirst >= 0) w.clickLine(selectFirst);
   const int selectedBefore = w.listBox1()->currentRow();
   QListWidget* list = w.listBox1();
-  const QPoint position =
-      at.x() < 0 ? list->visualItemRect(list->item(at.y())).center() : at;
+  const QPoint position = at.x() < 0 ? list->visualItemRect(list->item(at.y())).center() : at;
   w.dialogs().popups.clear();
   w.dialogs().popupAnswers.push_back(QString());
   QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, position);

@@ -103,7 +103,8 @@ void WindowOptions::deleteWithNoLineSelectedDoesNothing() {
   QFETCH(int, points);
   WindowHarness w;
   w.loadChartWithAxes();
-  for (int i = 0; i < points; ++i) w.leftClick({150 + 50 * i, 180});
+  for (int i = 0; i < points; ++i)
+    w.leftClick({150 + 50 * i, 180});
   if (points > 0) {
     // Ctrl+click on the selected line deselects it.
     QListWidget* list = w.listBox1();

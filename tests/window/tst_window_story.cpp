@@ -145,8 +145,8 @@ void WindowStory::typicalUse() {
   const QRgb black = qRgb(0, 0, 0);
   QCOMPARE(picture.pixel(100, 200) & 0xFFFFFF, black & 0xFFFFFF);  // the Y axis
   QCOMPARE(picture.pixel(300, 280) & 0xFFFFFF, black & 0xFFFFFF);  // the X axis
-  QVERIFY(anyPixelNear(picture, {150, 180}, 3, black));             // P0's circle
-  QVERIFY(anyPixelNear(picture, {300, 100}, 3, black));             // P1's circle
+  QVERIFY(anyPixelNear(picture, {150, 180}, 3, black));            // P0's circle
+  QVERIFY(anyPixelNear(picture, {300, 100}, 3, black));            // P1's circle
   QVERIFY2(anyPixelIn(picture, QRect(160, 170, 40, 30), qRgb(255, 0, 0)),
            "the label P0 is drawn in the font dialog's red");
   QCOMPARE(picture.pixel(600, 450) & 0xFFFFFF, qRgb(255, 255, 255) & 0xFFFFFF);
@@ -174,8 +174,8 @@ void WindowStory::loadAsksToSaveFirst_data() {
   QTest::addColumn<bool>("saves");
   QTest::newRow("Yes saves both files first") << int(ConfirmAnswer::Yes) << true;
   QTest::newRow("No goes on without saving") << int(ConfirmAnswer::No) << false;
-  QTest::newRow("Esc or the close box goes on without saving") << int(ConfirmAnswer::Cancel)
-                                                                << false;
+  QTest::newRow("Esc or the close box goes on without saving")
+      << int(ConfirmAnswer::Cancel) << false;
 }
 
 void WindowStory::loadAsksToSaveFirst() {
@@ -196,7 +196,8 @@ void WindowStory::loadAsksToSaveFirst() {
   QVERIFY(d.confirms[0].buttons == ConfirmButtons::YesNo);
   QCOMPARE(d.saveCalls.size(), saves ? 2u : 0u);
   QCOMPARE(QFile::exists(w.path(QStringLiteral("before.txt"))), saves);
-  if (saves) QCOMPARE(ReadFile(w.path(QStringLiteral("before.txt"))), QByteArray("P0=( 50 ; 100 )\r\n"));
+  if (saves)
+    QCOMPARE(ReadFile(w.path(QStringLiteral("before.txt"))), QByteArray("P0=( 50 ; 100 )\r\n"));
   QCOMPARE(d.openCalls.size(), 2u);
   QCOMPARE(w.label("LWidth")->text(), QStringLiteral("100"));
   QCOMPARE(d.unexpected, QStringList());
@@ -262,8 +263,8 @@ void WindowStory::saveOffersTheCoordinateFileName_data() {
   QTest::addColumn<QString>("coordinates");
   QTest::addColumn<QString>("offered");
   QTest::addColumn<QString>("offeredAgain");
-  QTest::newRow("chart1.txt offers chart1") << QStringLiteral("chart1.txt")
-                                            << QStringLiteral("chart1") << QStringLiteral("ch");
+  QTest::newRow("chart1.txt offers chart1")
+      << QStringLiteral("chart1.txt") << QStringLiteral("chart1") << QStringLiteral("ch");
   QTest::newRow("a name without .txt loses its last four characters")
       << QStringLiteral("figure") << QStringLiteral("fi") << QString();
   QTest::newRow("a name shorter than four characters becomes empty")
@@ -316,8 +317,8 @@ void WindowStory::coordinateFileThatCannotBeCreatedStopsSave() {
   w.dialogs().saveAnswers.push_back(target);
   w.click("SpeedButton2");
   QCOMPARE(w.dialogs().saveCalls.size(), 1u);
-  QCOMPARE(w.dialogs().errorTexts(), QStringList({QStringLiteral("Cannot create file ") + target +
-                                                  QLatin1Char('.')}));
+  QCOMPARE(w.dialogs().errorTexts(),
+           QStringList({QStringLiteral("Cannot create file ") + target + QLatin1Char('.')}));
   QCOMPARE(w.dialogs().errors[0].title, QStringLiteral("Zelm 1.0"));
 }
 
@@ -334,8 +335,8 @@ void WindowStory::exitAndCloseBox_data() {
       return &QTest::newRow((QByteArray(via) + name).constData());
     };
     *row("nothing to save ends without asking") << closeBox << "none" << 0 << 0 << false << true;
-    *row("a Y axis alone asks, No ends") << closeBox << "y-axis" << int(ConfirmAnswer::No) << 0
-                                         << true << true;
+    *row("a Y axis alone asks, No ends")
+        << closeBox << "y-axis" << int(ConfirmAnswer::No) << 0 << true << true;
     *row("points, Cancel keeps the program running")
         << closeBox << "points" << int(ConfirmAnswer::Cancel) << 0 << true << false;
     *row("Yes and both save dialogs cancelled keeps the program running")
@@ -416,8 +417,8 @@ void WindowStory::failedLoadKeepsTheWork() {
     const QString file = w.path(fileName);
     if (!contents.isEmpty()) WriteFile(file, contents);
     w.load(file);
-    QCOMPARE(d.errorTexts(), QStringList({error.contains(QStringLiteral("%1")) ? error.arg(file)
-                                                                              : error}));
+    QCOMPARE(d.errorTexts(),
+             QStringList({error.contains(QStringLiteral("%1")) ? error.arg(file) : error}));
   }
   // The view takes the mouse again and the work is all there.
   QVERIFY(w.image1()->isEnabled());
