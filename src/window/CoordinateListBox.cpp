@@ -24,6 +24,8 @@ class FixedHeightDelegate final : public QStyledItemDelegate {
 CoordinateListBox::CoordinateListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
+  // Like a classic list box: long lines are cut at the right edge, no sideways scrolling.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setItemDelegate(new FixedHeightDelegate(this));
 }
 

@@ -144,7 +144,12 @@ bool QtDialogs::runFileDialog(QFileDialog& dialog, const FileDialogSettings& set
   dialog.setNameFilters(QtNameFilters(settings.filter));
   dialog.setDefaultSuffix(QtDefaultSuffix(settings.defaultExtension));
   dialog.selectFile(fileName);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  const int result = dialog.exec();
+  // The file name's completer can outlive the dialog as an invisible pop-up that would swallow
+  // the next click on the window.
+  for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+    QApplication::activePopupWidget()->close();
+  if (result != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
   fileName = chosen.front();
