@@ -797,7 +797,7 @@ void Canvas::DrawLabel(std::int64_t x, std::int64_t y, const std::string& text) 
 
   const std::uint32_t fontValue = PixelValueFor(m_bitmap, m_fontColor);
   if (!rendered &&
-      (extent.right - extent.left) * (extent.bottom - extent.top) <= kKeptLabelPixels) {
+      Wide{extent.right - extent.left} * (extent.bottom - extent.top) <= kKeptLabelPixels) {
     rendered = renderWhole(*layout);
     if (rendered) keptLabels().keep(text, height, rendered);
   }
