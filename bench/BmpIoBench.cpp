@@ -153,12 +153,24 @@ void codec(benchmark::State& state, const Sample* s) {
     t = Clock::now();
     zelm::ReadBmpFile(s->path, kept);
     reload.push_back(since(t));
-    t = Clock::now();
-    writeFloor(floorOut, buffer);
-    w.push_back(since(t));
-    t = Clock::now();
-    zelm::WriteBmpFile(kept, ourOut);
-    save.push_back(since(t));
+    // The writes take turns at going first, as each one leaves the disk busy for the next.
+    const auto floorWrite = [&] {
+      const auto start = Clock::now();
+      writeFloor(floorOut, buffer);
+      w.push_back(since(start));
+    };
+    const auto ourWrite = [&] {
+      const auto start = Clock::now();
+      zelm::WriteBmpFile(kept, ourOut);
+      save.push_back(since(start));
+    };
+    if (w.size() % 2 == 0) {
+      floorWrite();
+      ourWrite();
+    } else {
+      ourWrite();
+      floorWrite();
+    }
     state.SetIterationTime((f.back() + load.back() + reload.back() + w.back() + save.back()) /
                            1000.0);
   }

@@ -77,12 +77,7 @@ bool PixelBuffer::resize(std::size_t size, std::size_t slack) {
     if (end > aligned + capacity)
       munmap(reinterpret_cast<void*>(aligned + capacity), end - aligned - capacity);
     memory = reinterpret_cast<void*>(aligned);
-    const std::size_t hugePart = capacity / kHugePage * kHugePage;
-    madvise(memory, hugePart, MADV_HUGEPAGE);
-    // Faulting small pages in one by one costs much more than having them all made at once.
-    if (hugePart < capacity)
-      madvise(static_cast<std::uint8_t*>(memory) + hugePart, capacity - hugePart,
-              MADV_POPULATE_WRITE);
+    madvise(memory, capacity / kHugePage * kHugePage, MADV_HUGEPAGE);
   } else {
     memory = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
