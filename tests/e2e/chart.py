@@ -208,19 +208,20 @@ def check(fixture_path, bmp_path, txt_path):
         fixture_data = f.read()
     with open(bmp_path, "rb") as f:
         saved_data = f.read()
+    format_failures = []
     if len(saved_data) != len(fixture_data):
-        failures.append(f"{bmp_path} is {len(saved_data)} bytes, the fixture {len(fixture_data)}")
+        format_failures.append(f"{bmp_path} is {len(saved_data)} bytes, the fixture {len(fixture_data)}")
     # File header, header size, width, height, planes, bit count and compression as loaded;
     # an image size of 0 is as valid as the exact one, and there is no colour table.
     if saved_data[:34] != fixture_data[:34]:
-        failures.append(f"header differs: {saved_data[:34].hex()} vs {fixture_data[:34].hex()}")
+        format_failures.append(f"header {saved_data[:34].hex()}, the fixture's {fixture_data[:34].hex()}")
     if len(saved_data) >= 54:
         (image_size,) = struct.unpack_from("<I", saved_data, 34)
         (colours_used,) = struct.unpack_from("<I", saved_data, 46)
         if image_size not in (0, len(fixture_data) - 54) or colours_used != 0:
-            failures.append(f"image size field {image_size}, colours used {colours_used}")
-    if failures:
-        return failures
+            format_failures.append(f"image size field {image_size}, colours used {colours_used}")
+    if format_failures:
+        return failures + format_failures
     fixture, saved = Bmp24(fixture_data), Bmp24(saved_data)
 
     def R(v):
@@ -242,11 +243,14 @@ def check(fixture_path, bmp_path, txt_path):
     for i, (vx, vy) in enumerate(CLICKS):
         pen_spots[f"P{i} marker"] = [(R(vx * SX), R(vy * SY))]
     for what, spots in pen_spots.items():
-        for x, y in spots:
-            if saved.pixel(x, y) != pen:
-                failures.append(f"{what}: pixel ({x}, {y}) is {saved.pixel(x, y)}, not {pen}")
-            if fixture.pixel(x, y) == pen:
-                failures.append(f"{what}: pixel ({x}, {y}) is already {pen} in the fixture")
+        assert all(fixture.pixel(x, y) != pen for x, y in spots), f"{what} is in the fixture"
+        wrong = [(x, y) for x, y in spots if saved.pixel(x, y) != pen]
+        if wrong:
+            x, y = wrong[0]
+            failures.append(
+                f"{what}: {len(wrong)} of {len(spots)} pixels not in the pen colour {pen}, "
+                f"({x}, {y}) is {saved.pixel(x, y)}"
+            )
     # Next to the ticks, where no line runs, the picture keeps the fixture's pixels.
     for x, y in [(R(ox + xpix * SX) + 25, R(oy + 2.5 * SY)), (R(ox + 2.5 * SX), R(oy - ypix * SY) - 25)]:
         if saved.pixel(x, y) != fixture.pixel(x, y):

@@ -21,6 +21,7 @@ drive_watch= # set while the program must keep running
 drive_win=
 drive_view_x=
 drive_view_y=
+drive_reason= # what the last failed check of drive_poll saw
 # Set by the caller to a folder to get a picture of the window after each step.
 drive_shots=
 
@@ -49,12 +50,13 @@ drive_fail() {
 drive_poll() {
   local what=$1 deadline=$((SECONDS + drive_timeout))
   shift
+  drive_reason=
   until "$@"; do
     if [[ -n $drive_watch ]] && ! kill -0 "$drive_pid" 2>/dev/null; then
       drive_watch=
       drive_fail "the program ended while waiting for $what"
     fi
-    ((SECONDS < deadline)) || drive_fail "no $what after $drive_timeout s"
+    ((SECONDS < deadline)) || drive_fail "no $what after $drive_timeout s${drive_reason:+ ($drive_reason)}"
     sleep 0.05
   done
 }
@@ -70,11 +72,14 @@ drive_window_gone() {
     [[ $(xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: //p') != IsViewable ]]
 }
 
-# A mapped pop-up menu window of the program, into drive_found.
+# The program's pop-up menu, into drive_found: without a window manager a menu is the only
+# override-redirect window it maps while the pointer rests on the picture view (a tooltip is
+# one too, but the view has none).
 drive_find_popup() {
-  local id
-  for id in $(xdotool search --onlyvisible --class '^zelm$' 2>/dev/null); do
-    if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU; then
+  local id info
+  for id in $(xdotool search --onlyvisible --classname '^zelm$' 2>/dev/null); do
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    if grep -q 'Override Redirect State: yes' <<<"$info" && grep -q 'Map State: IsViewable' <<<"$info"; then
       drive_found=$id
       return 0
     fi
@@ -178,9 +183,12 @@ drive_file_dialog() {
 }
 
 drive_locate_view() {
-  import-im6.q16 -window "$drive_win" "$drive_work/window.ppm" 2>/dev/null || return 1
+  import-im6.q16 -window "$drive_win" -depth 8 "$drive_work/window.ppm" 2>/dev/null || return 1
   local where
-  where=$(python3 "$drive_dir/chart.py" locate "$drive_work/window.ppm") || return 1
+  if ! where=$(python3 "$drive_dir/chart.py" locate "$drive_work/window.ppm" 2>&1); then
+    drive_reason=$where
+    return 1
+  fi
   read -r drive_view_x drive_view_y <<<"$where"
 }
 
