@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Drives the real Zelm window under X with xdotool, as a person would: the typical use from
 # LOAD to EXIT on the fixture chart of chart.py. Source it after xvfb.sh; the end-to-end test
 # and scripts/screenshots.sh share it.
@@ -25,6 +26,7 @@ drive_reason= # what the last failed check of drive_poll saw
 # Set by the caller to a folder to get a picture of the window after each step.
 drive_shots=
 
+# The plan of the gestures (y_drag, x_drag, x_row, y_row, clicks) comes from the chart.
 eval "$(python3 "$drive_dir/chart.py" plan)"
 
 drive_fail() {
@@ -41,14 +43,20 @@ drive_fail() {
       echo "-- the program's output:" >&2
       cat "$drive_work/zelm.log" >&2
     fi
-    echo "-- files: $(ls -l "$drive_work" | tail -n +2 | tr -s '\n' ';')" >&2
+    echo "-- files:" >&2
+    find "$drive_work" -maxdepth 1 -type f -printf '   %f %s bytes\n' >&2
   fi
   exit 1
 }
 
+drive_now_ms() {
+  local us=${EPOCHREALTIME//[!0-9]/}
+  echo $((10#$us / 1000))
+}
+
 # drive_poll WHAT COMMAND...: runs COMMAND every 50 ms until it succeeds, for drive_timeout.
 drive_poll() {
-  local what=$1 deadline=$((SECONDS + drive_timeout))
+  local what=$1 deadline=$(($(drive_now_ms) + drive_timeout * 1000))
   shift
   drive_reason=
   until "$@"; do
@@ -56,7 +64,16 @@ drive_poll() {
       drive_watch=
       drive_fail "the program ended while waiting for $what"
     fi
-    ((SECONDS < deadline)) || drive_fail "no $what after $drive_timeout s${drive_reason:+ ($drive_reason)}"
+    (($(drive_now_ms) < deadline)) || drive_fail "no $what after $drive_timeout s${drive_reason:+ ($drive_reason)}"
+    sleep 0.05
+  done
+}
+
+# drive_poll_quiet COMMAND...: as drive_poll, but returns 1 at the time limit.
+drive_poll_quiet() {
+  local deadline=$(($(drive_now_ms) + drive_timeout * 1000))
+  until "$@"; do
+    (($(drive_now_ms) < deadline)) || return 1
     sleep 0.05
   done
 }
@@ -178,7 +195,13 @@ drive_file_dialog() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 5 "$name"
   fi
-  xdotool key Return
+  # Enter accepts the name; when the name field's completion list happens to be open, the
+  # first Enter only closes the list, and a person presses Enter again.
+  local tries
+  for ((tries = 0; tries < 3; tries++)); do
+    xdotool key Return
+    drive_timeout=2 drive_poll_quiet drive_window_gone "$dialog" && return 0
+  done
   drive_poll "the dialog \"$title\" to close" drive_window_gone "$dialog"
 }
 
@@ -215,17 +238,19 @@ drive_right_drag() {
 }
 
 drive_axes() {
-  # shellcheck disable=SC2086 # the plan's coordinates are words
+  # shellcheck disable=SC2086,SC2154 # the plan's coordinates are words
   drive_right_drag $y_drag
   drive_shot after-y-axis
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086,SC2154
   drive_right_drag $x_drag
   drive_shot after-axes
 }
 
 drive_settings() {
   local xpix xdiv xunit ypix ydiv yunit
+  # shellcheck disable=SC2154
   read -r xpix xdiv xunit <<<"$x_row"
+  # shellcheck disable=SC2154
   read -r ypix ydiv yunit <<<"$y_row"
   drive_type_field 663 318 25 21 "$xpix"
   drive_type_field 703 318 34 21 "$xdiv"
@@ -239,6 +264,7 @@ drive_settings() {
 
 drive_points() {
   local -a c
+  # shellcheck disable=SC2154
   read -r -a c <<<"$clicks"
   local i
   for ((i = 0; i < ${#c[@]}; i += 2)); do

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Starts a private Xvfb server for one script and stops it again. Source this file, then call
 # xvfb_start; it exports DISPLAY and registers the cleanup with an EXIT trap.
 #
@@ -26,22 +27,24 @@ xvfb_stop() {
   xvfb_dir=
 }
 
-# xvfb_start [WIDTHxHEIGHT]: a 24-bit screen at 96 pixels per inch, so colours are exact and
+# xvfb_start: a 1280 x 1024 screen of 24 bits at 96 pixels per inch, so colours are exact and
 # Qt's scale factor is 1.
 xvfb_start() {
-  local size=${1:-1280x1024}
-  command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null ||
-    { echo "Xvfb and xdpyinfo are needed (scripts/install-deps.sh test)" >&2; return 1; }
+  if ! command -v Xvfb >/dev/null || ! command -v xdpyinfo >/dev/null; then
+    echo "Xvfb and xdpyinfo are needed (scripts/install-deps.sh test)" >&2
+    return 1
+  fi
   xvfb_dir=$(mktemp -d "${TMPDIR:-/tmp}/zelm-xvfb.XXXXXX")
   trap xvfb_stop EXIT
   trap 'exit 130' INT TERM
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" -dpi 96 -noreset \
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 -dpi 96 -noreset \
     3>"$xvfb_dir/display" >"$xvfb_dir/log" 2>&1 &
   xvfb_pid=$!
-  local n
+  local n number
   for ((n = 0; n < 100; n++)); do
     if [[ -s $xvfb_dir/display ]]; then
-      export DISPLAY=":$(tr -d '[:space:]' <"$xvfb_dir/display")"
+      number=$(tr -d '[:space:]' <"$xvfb_dir/display")
+      export DISPLAY=":$number"
       if xdpyinfo >/dev/null 2>&1; then
         return 0
       fi
