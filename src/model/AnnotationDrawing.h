@@ -36,4 +36,25 @@ class AnnotationSources {
   virtual std::string YDivText() const = 0;
 };
 
+/// The pen width from the scales: RoundHalfEven(ScaleX + ScaleY / 2) x 2 pixels.
+int PenWidthFor(const DigitizerState& state);
+/// The font size from the scales: RoundHalfEven(ScaleX + ScaleY / 2) x 10 points.
+int FontSizeFor(const DigitizerState& state);
+
+/// Reloads the clean picture from the file last opened and sets up its fresh surface: position
+/// (0, 0), clear brush, copy mode, the pen colour and width, the font colour.
+void PrepareCanvas(const DigitizerState& state, AnnotationSources& sources);
+
+/// Draws both axes with arrow heads and unit labels, and one scale tick per axis labelled with
+/// the current text of its unit-count field. An axis not set yet is drawn at (0, 0).
+void DrawAxes(const DigitizerState& state, AnnotationSources& sources);
+
+/// Draws a small circle and a label "P<i>" for every point of the point walk, with whatever
+/// pen and font the surface has.
+void DrawPoints(const DigitizerState& state, AnnotationSources& sources);
+
+/// The full redraw: PrepareCanvas, DrawAxes, ListPoints, DrawPoints, in this order.
+void Redraw(const DigitizerState& state, AnnotationSources& sources, CoordinateList& list,
+            bool rounded);
+
 }  // namespace zelm

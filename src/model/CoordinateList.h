@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/NumberText.h"
+
 namespace zelm {
+
+struct DigitizerState;
+struct PicturePoint;
 
 /// The listed points as lines of text plus a selected index (-1 when nothing is selected). The
 /// window's list box implements it; MemoryCoordinateList is the plain one.
@@ -36,5 +41,30 @@ class MemoryCoordinateList final : public CoordinateList {
   std::vector<std::string> m_lines;
   int m_selected = -1;
 };
+
+/// A point in axis units, measured from the axes' crossing (Ya.x1, Xa.y1); v grows upwards.
+struct AxisUnits {
+  double u, v;
+};
+
+/// u = (x - Ya.x1) / (XDiv x XPix), v = (Xa.y1 - y) / (YDiv x YPix). A product of 0 throws
+/// zelm::Error("Floating point division by zero"), or "Invalid floating point operation" when
+/// the difference is 0 as well.
+AxisUnits ConvertPoint(const DigitizerState& state, PicturePoint point);
+
+/// One coordinate as the list shows it: the general 15-digit format, or the pattern "0.##"
+/// when rounded, with the current decimal separator (see runtime/NumberText.h).
+std::string FormatCoordinate(double value, bool rounded);
+
+/// Rebuilds the list from the point walk, one line "P<i>=( <u> ; <v> )" per point, and selects
+/// the last line (-1 when there is none). When a point cannot be converted the error is thrown
+/// and the list is left empty with nothing selected.
+void ListPoints(const DigitizerState& state, CoordinateList& list, bool rounded);
+
+/// Writes the lines, each followed by CR LF, as the bytes they hold (no byte-order mark). The
+/// text goes to a new file in the target's folder, which replaces the target only once it is
+/// complete and closed; on any error the old file is untouched and the new one removed.
+/// Throws zelm::Error("Cannot create file <fileName>") or zelm::Error("Stream write error").
+void WriteCoordinateFile(const CoordinateList& list, const std::string& fileName);
 
 }  // namespace zelm

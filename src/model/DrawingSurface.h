@@ -11,9 +11,15 @@ using Color = std::uint32_t;
 constexpr Color MakeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return Color{red} | Color{green} << 8 | Color{blue} << 16;
 }
-constexpr std::uint8_t RedOf(Color c) { return static_cast<std::uint8_t>(c); }
-constexpr std::uint8_t GreenOf(Color c) { return static_cast<std::uint8_t>(c >> 8); }
-constexpr std::uint8_t BlueOf(Color c) { return static_cast<std::uint8_t>(c >> 16); }
+constexpr std::uint8_t RedOf(Color c) {
+  return static_cast<std::uint8_t>(c);
+}
+constexpr std::uint8_t GreenOf(Color c) {
+  return static_cast<std::uint8_t>(c >> 8);
+}
+constexpr std::uint8_t BlueOf(Color c) {
+  return static_cast<std::uint8_t>(c >> 16);
+}
 
 enum class PenMode { Copy };
 enum class BrushStyle { Solid, Clear };

@@ -1,0 +1,150 @@
+#include "model/AnnotationDrawing.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "runtime/FloatOps.h"
+#include "runtime/IntText.h"
+#include "runtime/Rounding.h"
+
+namespace zelm {
+namespace {
+
+// Real positions become whole pixels through RoundHalfEven; the braces of Pixel{...} evaluate
+// x before y, so the first failing computation is the one reported.
+struct Pixel {
+  std::int64_t x, y;
+};
+
+std::int64_t R(double value) {
+  return RoundHalfEven(value);
+}
+
+// a + b * c and a - b * c, each step checked.
+double plus(double a, double b, double c) {
+  return CheckedAdd(a, CheckedMul(b, c));
+}
+double minus(double a, double b, double c) {
+  return CheckedSub(a, CheckedMul(b, c));
+}
+
+// A pixel a few steps off a rounded position; the surface clips, so saturating at the ends of
+// the 64-bit range draws the same as the exact value would.
+std::int64_t offset(std::int64_t value, std::int64_t delta) {
+  std::int64_t result;
+  if (__builtin_add_overflow(value, delta, &result)) {
+    return delta < 0 ? std::numeric_limits<std::int64_t>::min()
+                     : std::numeric_limits<std::int64_t>::max();
+  }
+  return result;
+}
+
+int sizeStep(const DigitizerState& state, int factor) {
+  const std::int64_t steps = R(CheckedAdd(state.ScaleX, CheckedDiv(state.ScaleY, 2.0)));
+  // Scales are picture sizes over view sizes, far below the point where the product leaves int;
+  // should one get there, the widest pen and the largest font stand in.
+  constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
+  constexpr std::int64_t kSmallest = std::numeric_limits<int>::min();
+  if (steps > kLargest / factor) return static_cast<int>(kLargest);
+  if (steps < kSmallest / factor) return static_cast<int>(kSmallest);
+  return static_cast<int>(steps * factor);
+}
+
+void moveTo(DrawingSurface& canvas, Pixel p) {
+  canvas.SetPenPosition(p.x, p.y);
+}
+void lineTo(DrawingSurface& canvas, Pixel p) {
+  canvas.DrawLineTo(p.x, p.y);
+}
+void label(DrawingSurface& canvas, Pixel p, const std::string& text) {
+  canvas.DrawLabel(p.x, p.y, text);
+}
+
+}  // namespace
+
+int PenWidthFor(const DigitizerState& state) {
+  return sizeStep(state, 2);
+}
+
+int FontSizeFor(const DigitizerState& state) {
+  return sizeStep(state, 10);
+}
+
+void PrepareCanvas(const DigitizerState& state, AnnotationSources& sources) {
+  sources.Picture().LoadFromFile(sources.OpenFileName());
+  DrawingSurface& canvas = sources.Picture().Canvas();
+  canvas.SetPenPosition(0, 0);
+  canvas.SetBrushStyle(BrushStyle::Clear);
+  canvas.SetPenMode(PenMode::Copy);
+  canvas.SetPenColor(state.PenColor);
+  canvas.SetPenWidth(PenWidthFor(state));
+  canvas.SetFontColor(sources.FontColor());
+}
+
+void DrawAxes(const DigitizerState& state, AnnotationSources& sources) {
+  DrawingSurface& canvas = sources.Picture().Canvas();
+  const auto& axis = state.AxisTable;
+  const double sx = state.ScaleX;
+  const double sy = state.ScaleY;
+  const double xa1 = axis[X1][XAxis], ya1 = axis[Y1][XAxis];
+  const double xa2 = axis[X2][XAxis], ya2 = axis[Y2][XAxis];
+  const double xy1 = axis[X1][YAxis], yy1 = axis[Y1][YAxis];
+  const double xy2 = axis[X2][YAxis], yy2 = axis[Y2][YAxis];
+  // The origin is the axes' crossing (Ya.x1, Xa.y1), as for the coordinate conversion.
+  const double originX = xy1;
+  const double originY = ya1;
+
+  canvas.SetFontSize(FontSizeFor(state));
+
+  // The X axis; its head always points right, from the end point.
+  moveTo(canvas, Pixel{R(xa1), R(ya1)});
+  lineTo(canvas, Pixel{R(xa2), R(ya2)});
+  lineTo(canvas, Pixel{R(minus(xa2, 10, sx)), R(plus(ya2, 7, sy))});
+  moveTo(canvas, Pixel{R(xa2), R(ya2)});
+  lineTo(canvas, Pixel{R(minus(xa2, 10, sx)), R(minus(ya2, 7, sy))});
+  label(canvas, Pixel{R(minus(xa2, 10, sx)), R(plus(ya2, 15, sy))}, state.XUnit);
+
+  // The Y axis; its head sits at the start point, where the drag began, and points up. Its
+  // sideways offset takes sy and its along-axis offset sx.
+  moveTo(canvas, Pixel{R(xy1), R(yy1)});
+  lineTo(canvas, Pixel{R(xy2), R(yy2)});
+  moveTo(canvas, Pixel{R(xy1), R(yy1)});
+  lineTo(canvas, Pixel{R(plus(xy1, 7, sy)), R(plus(yy1, 10, sx))});
+  moveTo(canvas, Pixel{R(xy1), R(yy1)});
+  lineTo(canvas, Pixel{R(minus(xy1, 7, sy)), R(plus(yy1, 10, sx))});
+  label(canvas, Pixel{R(plus(xy1, 15, sx)), R(minus(yy1, 10, sy))}, state.YUnit);
+
+  // The X scale tick, XPix picture pixels right of the origin, labelled with the X unit count
+  // as currently typed.
+  moveTo(canvas, Pixel{R(plus(originX, state.XPix, sx)), R(plus(originY, 3, sy))});
+  lineTo(canvas, Pixel{R(plus(originX, state.XPix, sx)), R(minus(originY, 3, sy))});
+  label(canvas, Pixel{R(plus(originX, state.XPix, sx)), R(plus(originY, 10, sy))},
+        sources.XDivText());
+
+  // The Y scale tick, YPix picture pixels above the origin.
+  moveTo(canvas, Pixel{R(minus(originX, 3, sx)), R(minus(originY, state.YPix, sy))});
+  lineTo(canvas, Pixel{R(plus(originX, 3, sx)), R(minus(originY, state.YPix, sy))});
+  label(canvas, Pixel{R(plus(originX, 5, sx)), R(minus(originY, CheckedAdd(state.YPix, 10), sy))},
+        sources.YDivText());
+}
+
+void DrawPoints(const DigitizerState& state, AnnotationSources& sources) {
+  DrawingSurface& canvas = sources.Picture().Canvas();
+  WalkPoints(state, [&](int index, PicturePoint point) {
+    const Pixel centre{R(point.x), R(point.y)};
+    canvas.DrawEllipse(offset(centre.x, -2), offset(centre.y, -2), offset(centre.x, 2),
+                       offset(centre.y, 2));
+    label(canvas, Pixel{R(plus(point.x, 10, state.ScaleX)), R(minus(point.y, 10, state.ScaleY))},
+          "P" + IntToStr(index));
+  });
+}
+
+void Redraw(const DigitizerState& state, AnnotationSources& sources, CoordinateList& list,
+            bool rounded) {
+  PrepareCanvas(state, sources);
+  DrawAxes(state, sources);
+  ListPoints(state, list, rounded);
+  DrawPoints(state, sources);
+}
+
+}  // namespace zelm

@@ -1,0 +1,43 @@
+#include "model/DigitizerState.h"
+
+#include <algorithm>
+
+#include "runtime/FloatOps.h"
+
+namespace zelm {
+
+void ResetAxes(DigitizerState& state) {
+  state.XAxisDrawn = false;
+  state.YAxisDrawn = false;
+  for (auto& row : state.AxisTable) {
+    for (double& value : row)
+      value = 0.0;
+  }
+}
+
+void ClearPoints(DigitizerState& state, CoordinateList& list) {
+  list.Clear();
+  state.PointTable.fill(PicturePoint{});
+}
+
+void DeletePoint(DigitizerState& state, int index) {
+  const int count = std::min(state.PointCount, kPointTableSize);
+  if (index < 0 || index >= count) return;
+  auto& table = state.PointTable;
+  std::copy(table.begin() + index + 1, table.begin() + count, table.begin() + index);
+  table[static_cast<std::size_t>(count - 1)] = PicturePoint{};
+  state.PointCount = count - 1;
+}
+
+void SetScales(DigitizerState& state, int pictureWidth, int pictureHeight, int viewWidth,
+               int viewHeight) {
+  state.ScaleX = CheckedDiv(pictureWidth, viewWidth);
+  state.ScaleY = CheckedDiv(pictureHeight, viewHeight);
+}
+
+int PointWalkLength(const DigitizerState& state) {
+  const std::int64_t count = std::int64_t{state.PointCount} + (state.PointBeingAdded ? 1 : 0);
+  return static_cast<int>(std::clamp<std::int64_t>(count, 0, kPointTableSize));
+}
+
+}  // namespace zelm
