@@ -39,8 +39,14 @@ class Bitmap {
   Bitmap& operator=(Bitmap&&) noexcept = default;
 
   /// Gives the bitmap a new size and depth. The pixel bytes are unspecified afterwards; the
-  /// memory is kept when it can hold the new size (a reload of the same picture).
-  void reset(std::int32_t width, std::int32_t height, int bitsPerPixel);
+  /// memory is kept when it can hold the new size (a reload of the same picture). Returns true
+  /// when the pixels are fresh memory and so all zero.
+  bool reset(std::int32_t width, std::int32_t height, int bitsPerPixel);
+  /// True when reset() to this size and depth would keep the present pixel memory.
+  bool keepsPixelMemoryFor(std::int32_t width, std::int32_t height, int bitsPerPixel) const {
+    return m_pixels.keepsMemoryFor(static_cast<std::size_t>(strideFor(width, bitsPerPixel)) *
+                                   static_cast<std::size_t>(height));
+  }
 
   /// Bytes per row of a picture of this width and depth, padded to a multiple of 4.
   static std::uint64_t strideFor(std::int64_t width, int bitsPerPixel) {
@@ -55,7 +61,9 @@ class Bitmap {
   std::size_t stride() const { return m_stride; }
 
   /// Row y of the picture as shown, y = 0 at the top.
-  std::uint8_t* row(std::int32_t y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_stride; }
+  std::uint8_t* row(std::int32_t y) {
+    return m_pixels.data() + static_cast<std::size_t>(y) * m_stride;
+  }
   const std::uint8_t* row(std::int32_t y) const {
     return m_pixels.data() + static_cast<std::size_t>(y) * m_stride;
   }
@@ -80,6 +88,10 @@ class Bitmap {
   }
   /// The masks that decode the pixels: the file's, or the defaults (5-5-5, 8-8-8) without them.
   ColorMasks effectiveMasks() const;
+
+  /// The colour of pixel (x, y) as 0x00RRGGBB: a colour-table entry (black for an index the table
+  /// does not have), or the masked channels scaled to 0..255 as round(value * 255 / maximum).
+  std::uint32_t rgbAt(std::int32_t x, std::int32_t y) const;
 
   BmpHeaderKind headerKind() const { return m_headerKind; }
   void setHeaderKind(BmpHeaderKind kind) { m_headerKind = kind; }

@@ -10,13 +10,19 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-std::size_t roundUp(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
+std::size_t roundUp(std::size_t value, std::size_t unit) {
+  return (value + unit - 1) / unit * unit;
+}
 
 }  // namespace
 
-PixelBuffer::~PixelBuffer() { clear(); }
+PixelBuffer::~PixelBuffer() {
+  clear();
+}
 
-PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept { swap(other); }
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept {
+  swap(other);
+}
 
 PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
   if (this != &other) {
@@ -39,15 +45,16 @@ void PixelBuffer::clear() {
   m_capacity = 0;
 }
 
-void PixelBuffer::resize(std::size_t size) {
-  if (size == 0) {
-    m_size = 0;
-    return;
-  }
+bool PixelBuffer::keepsMemoryFor(std::size_t size) const {
+  if (size == 0) return true;
   // Keep the memory when it fits and at most a quarter of it would lie unused.
-  if (m_data && size <= m_capacity && m_capacity - size <= m_capacity / 4 + kHugePage) {
+  return m_data && size <= m_capacity && m_capacity - size <= m_capacity / 4 + kHugePage;
+}
+
+bool PixelBuffer::resize(std::size_t size) {
+  if (keepsMemoryFor(size)) {
     m_size = size;
-    return;
+    return size == 0;
   }
   const bool huge = size >= kHugePage;
   const std::size_t capacity = roundUp(size, huge ? kHugePage : 4096);
@@ -61,7 +68,8 @@ void PixelBuffer::resize(std::size_t size) {
     const std::uintptr_t aligned = roundUp(begin, kHugePage);
     if (aligned > begin) munmap(raw, aligned - begin);
     const std::uintptr_t end = begin + span;
-    if (end > aligned + capacity) munmap(reinterpret_cast<void*>(aligned + capacity), end - aligned - capacity);
+    if (end > aligned + capacity)
+      munmap(reinterpret_cast<void*>(aligned + capacity), end - aligned - capacity);
     memory = reinterpret_cast<void*>(aligned);
     madvise(memory, capacity, MADV_HUGEPAGE);
   } else {
@@ -72,6 +80,8 @@ void PixelBuffer::resize(std::size_t size) {
   m_data = static_cast<std::uint8_t*>(memory);
   m_size = size;
   m_capacity = capacity;
+  // Fresh anonymous mappings read as zero.
+  return true;
 }
 
 }  // namespace zelm

@@ -18,8 +18,12 @@ class PixelBuffer {
   PixelBuffer& operator=(PixelBuffer&& other) noexcept;
 
   /// Makes room for size bytes, keeping the memory when it is large enough and not much larger.
-  /// The contents are unspecified afterwards. Throws std::bad_alloc when memory cannot be had.
-  void resize(std::size_t size);
+  /// The contents are unspecified afterwards, except that fresh memory is all zero: the result
+  /// says so (true when the bytes are known to be zero). Throws std::bad_alloc when memory
+  /// cannot be had.
+  bool resize(std::size_t size);
+  /// True when resize(size) would keep the present memory.
+  bool keepsMemoryFor(std::size_t size) const;
   void clear();
 
   std::uint8_t* data() { return m_data; }

@@ -1,0 +1,456 @@
+#include "picture/BmpReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "runtime/Error.h"
+
+namespace zelm {
+namespace {
+
+constexpr std::uint64_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+// From this size on the three colour masks are part of the information header (bytes 40 to 51).
+constexpr std::uint32_t kMasksInsideHeaderSize = 52;
+constexpr std::uint64_t kMaskBytes = 12;
+// The first bytes of a file hold every header field that is read: the file header, the 40 fixed
+// bytes of the information header and masks behind an information header of up to 51 bytes.
+constexpr std::size_t kPrefixSize = kFileHeaderSize + 51 + kMaskBytes;
+constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
+// Linux accepts at most this many buffers in one preadv call.
+constexpr std::size_t kMaxIovecs = 1024;
+
+enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
+
+[[noreturn]] void notValid() {
+  throw Error("Bitmap image is not valid");
+}
+[[noreturn]] void readError() {
+  throw Error("Stream read error");
+}
+[[noreturn]] void tooLarge() {
+  throw Error("Bitmap image is too large");
+}
+
+std::uint16_t le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t le32(const std::uint8_t* p) {
+  return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+std::int32_t le32s(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(le32(p));
+}
+
+/// Everything the headers say about where the pixels are and how to read them.
+struct Layout {
+  BmpHeaderKind kind = BmpHeaderKind::Windows;
+  std::int32_t width = 0;
+  std::int32_t height = 0;  // rows, always positive
+  RowOrder order = RowOrder::BottomUp;
+  int bitsPerPixel = 0;
+  std::uint32_t compression = kRgb;
+  bool hasMasks = false;
+  ColorMasks masks;
+  BmpDetails details;
+  std::uint64_t tableOffset = 0;
+  std::uint64_t tableEntries = 0;  // entries kept: those a pixel can name
+  std::uint64_t entrySize = 4;
+  std::uint64_t pixelOffset = 0;
+};
+
+bool knownDepth(unsigned bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+/// Reads the fields of the file header and the information header from the first bytes of the
+/// file and checks them against each other and against the file's size.
+Layout parseHeaders(const std::uint8_t* prefix, std::uint64_t fileSize) {
+  if (fileSize < kFileHeaderSize) readError();
+  if (prefix[0] != 'B' || prefix[1] != 'M') notValid();
+  const std::uint32_t pixelOffset = le32(prefix + 10);
+  if (fileSize < kFileHeaderSize + 4) readError();
+  const std::uint32_t headerSize = le32(prefix + 14);
+  if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize) notValid();
+  if (kFileHeaderSize + headerSize > fileSize) readError();
+
+  const std::uint8_t* h = prefix + kFileHeaderSize;
+  Layout l;
+  std::int64_t height = 0;
+  unsigned planes = 0;
+  unsigned bits = 0;
+  std::uint32_t colorsUsed = 0;
+  if (headerSize == kCoreHeaderSize) {
+    // The OS/2 core header: 16-bit unsigned width and height, no compression, no colour count.
+    l.kind = BmpHeaderKind::Os2Core;
+    l.width = le16(h + 4);
+    height = le16(h + 6);
+    planes = le16(h + 8);
+    bits = le16(h + 10);
+  } else {
+    l.width = le32s(h + 4);
+    height = le32s(h + 8);
+    planes = le16(h + 12);
+    bits = le16(h + 14);
+    l.compression = le32(h + 16);
+    l.details.xPelsPerMeter = le32s(h + 24);
+    l.details.yPelsPerMeter = le32s(h + 28);
+    colorsUsed = le32(h + 32);
+    l.details.colorsImportant = le32(h + 36);
+  }
+
+  if (planes != 1) notValid();
+  if (!knownDepth(bits)) notValid();
+  l.bitsPerPixel = static_cast<int>(bits);
+  switch (l.compression) {
+    case kRgb:
+      break;
+    case kRle8:
+      if (bits != 8) notValid();
+      break;
+    case kRle4:
+      if (bits != 4) notValid();
+      break;
+    case kBitfields:
+      if (bits != 16 && bits != 32) notValid();
+      break;
+    default:  // JPEG, PNG, and the codes of other systems
+      notValid();
+  }
+  if (l.width <= 0) notValid();
+  if (height == 0 || height == std::numeric_limits<std::int32_t>::min()) notValid();
+  if (height < 0) {
+    // Run-length data is always stored bottom-up.
+    if (l.compression == kRle8 || l.compression == kRle4) notValid();
+    l.order = RowOrder::TopDown;
+    height = -height;
+  }
+  l.height = static_cast<std::int32_t>(height);
+  const std::uint64_t stride = Bitmap::strideFor(l.width, l.bitsPerPixel);
+  if (stride > kMaxPixelBytes / static_cast<std::uint64_t>(l.height)) tooLarge();
+
+  l.tableOffset = kFileHeaderSize + headerSize;
+  if (l.compression == kBitfields) {
+    const std::uint8_t* m = h + kInfoHeaderSize;
+    if (headerSize < kMasksInsideHeaderSize) {
+      // Behind a shorter header the masks follow it; they precede the colour table.
+      if (l.tableOffset + kMaskBytes > fileSize) readError();
+      m = prefix + l.tableOffset;
+      l.tableOffset += kMaskBytes;
+    }
+    l.hasMasks = true;
+    l.masks = {le32(m), le32(m + 4), le32(m + 8)};
+  }
+
+  const std::uint64_t referable = bits <= 8 ? std::uint64_t{1} << bits : 0;
+  std::uint64_t declared = 0;
+  if (l.kind == BmpHeaderKind::Os2Core) {
+    // OS/2 core headers carry no colour count: the table, of 3-byte entries, fills the room
+    // before the pixel offset, up to one entry per possible pixel value.
+    l.entrySize = 3;
+    declared = referable;
+    if (pixelOffset >= l.tableOffset && pixelOffset < fileSize)
+      declared = std::min(declared, (pixelOffset - l.tableOffset) / 3);
+  } else {
+    declared = colorsUsed != 0 ? colorsUsed : referable;
+  }
+  const std::uint64_t tableEnd = l.tableOffset + declared * l.entrySize;
+  if (tableEnd > fileSize) readError();
+  // Entries beyond those a pixel can name are skipped, as is the table of a picture of more
+  // than 8 bits per pixel.
+  l.tableEntries = std::min(declared, referable);
+
+  // The rows start at the pixel offset when it is sound, otherwise right behind the table.
+  l.pixelOffset = pixelOffset >= tableEnd && pixelOffset < fileSize ? pixelOffset : tableEnd;
+  return l;
+}
+
+void putIndex(std::int64_t x, std::uint8_t* row, unsigned index, bool fourBits) {
+  if (!fourBits) {
+    row[x] = static_cast<std::uint8_t>(index);
+    return;
+  }
+  std::uint8_t& byte = row[x >> 1];
+  byte = (x & 1) ? static_cast<std::uint8_t>((byte & 0xF0) | (index & 0x0F))
+                 : static_cast<std::uint8_t>((byte & 0x0F) | (index & 0x0F) << 4);
+}
+
+/// Decodes RLE8 or RLE4 data into a zeroed bitmap. Runs past the end of a row are cut off,
+/// and a delta or end-of-line that leaves the picture, truncated data and a missing
+/// end-of-bitmap all simply end the decoding: pixels never reached keep index 0.
+void decodeRle(std::span<const std::uint8_t> data, Bitmap& b, bool fourBits) {
+  const std::int64_t width = b.width();
+  const std::int64_t height = b.height();
+  std::int64_t x = 0;
+  std::int64_t y = 0;  // counted from the bottom row, as the data is stored
+  std::size_t i = 0;
+  const std::size_t size = data.size();
+  while (y < height && i + 1 < size) {
+    const unsigned count = data[i];
+    const unsigned value = data[i + 1];
+    i += 2;
+    std::uint8_t* row = b.row(static_cast<std::int32_t>(height - 1 - y));
+    if (count > 0) {
+      // An encoded run: count pixels of one index, or alternating two indices for RLE4.
+      for (unsigned n = 0; n < count && x < width; ++n, ++x) {
+        const unsigned index = fourBits ? ((n & 1) ? value & 0x0F : value >> 4) : value;
+        putIndex(x, row, index, fourBits);
+      }
+    } else if (value == 0) {
+      x = 0;
+      ++y;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      if (i + 1 >= size) break;
+      x += data[i];
+      y += data[i + 1];
+      i += 2;
+    } else {
+      // An absolute run of `value` indices, its bytes padded to a multiple of two.
+      const std::size_t bytes = fourBits ? (value + 1) / 2 : value;
+      for (unsigned n = 0; n < value && x < width; ++n, ++x) {
+        const std::size_t at = i + (fourBits ? n / 2 : n);
+        if (at >= size) break;
+        const unsigned index = fourBits ? ((n & 1) ? data[at] & 0x0F : data[at] >> 4) : data[at];
+        putIndex(x, row, index, fourBits);
+      }
+      i += (bytes + 1) & ~std::size_t{1};
+    }
+  }
+}
+
+/// The largest run-length stream a picture of this size can need: two bytes per pixel, an
+/// end-of-line per row and the end-of-bitmap. Bytes beyond it are never looked at.
+std::uint64_t rleBound(const Layout& l) {
+  return (static_cast<std::uint64_t>(l.width) * 2 + 2) * static_cast<std::uint64_t>(l.height) + 2;
+}
+
+/// Zeroes what the file's rows did not reach, given the bytes of rows that were read. File row k
+/// is picture row k in a top-down file and picture row height - 1 - k in a bottom-up file.
+void zeroMissing(Bitmap& b, RowOrder order, std::uint64_t present, bool zeroed) {
+  if (zeroed) return;
+  const std::uint64_t stride = b.stride();
+  const std::int32_t height = b.height();
+  const std::uint64_t total = stride * static_cast<std::uint64_t>(height);
+  if (present >= total) return;
+  if (order == RowOrder::TopDown) {
+    std::memset(b.pixels() + present, 0, total - present);
+    return;
+  }
+  for (std::uint64_t k = present / stride; k < static_cast<std::uint64_t>(height); ++k) {
+    const std::uint64_t from = k == present / stride ? present % stride : 0;
+    std::memset(b.row(static_cast<std::int32_t>(height - 1 - k)) + from, 0, stride - from);
+  }
+}
+
+class MemorySource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+  std::uint64_t size() const { return m_bytes.size(); }
+  void read(std::uint64_t offset, std::uint8_t* to, std::size_t n) {
+    if (n > 0) std::memcpy(to, m_bytes.data() + offset, n);
+  }
+  std::span<const std::uint8_t> tail(std::uint64_t offset, std::uint64_t limit) {
+    return m_bytes.subspan(offset, std::min<std::uint64_t>(m_bytes.size() - offset, limit));
+  }
+  void readRows(std::uint64_t offset, Bitmap& b, RowOrder order, bool zeroed) {
+    const std::uint64_t stride = b.stride();
+    const std::uint64_t total = stride * static_cast<std::uint64_t>(b.height());
+    const std::uint64_t present = std::min(total, size() - offset);
+    const std::uint8_t* from = m_bytes.data() + offset;
+    if (order == RowOrder::TopDown) {
+      std::memcpy(b.pixels(), from, present);
+    } else {
+      const std::int32_t height = b.height();
+      for (std::uint64_t at = 0, k = 0; at < present; at += stride, ++k)
+        std::memcpy(b.row(static_cast<std::int32_t>(height - 1 - k)), from + at,
+                    std::min(stride, present - at));
+    }
+    zeroMissing(b, order, present, zeroed);
+  }
+
+ private:
+  std::span<const std::uint8_t> m_bytes;
+};
+
+class FileSource {
+ public:
+  explicit FileSource(const std::string& fileName) {
+    m_fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(m_fd);
+      m_fd = -1;
+    }
+    if (m_fd < 0) throw Error(FormatMessage("Cannot open file %s", fileName));
+    m_size = static_cast<std::uint64_t>(st.st_size);
+  }
+  ~FileSource() { ::close(m_fd); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::uint64_t size() const { return m_size; }
+  void read(std::uint64_t offset, std::uint8_t* to, std::size_t n) {
+    iovec v{to, n};
+    if (readv(&v, 1, offset) != n) readError();
+  }
+  std::vector<std::uint8_t> tail(std::uint64_t offset, std::uint64_t limit) {
+    std::vector<std::uint8_t> bytes(std::min(m_size - offset, limit));
+    iovec v{bytes.data(), bytes.size()};
+    bytes.resize(readv(&v, 1, offset));
+    return bytes;
+  }
+  void readRows(std::uint64_t offset, Bitmap& b, RowOrder order, bool zeroed) {
+    const std::uint64_t stride = b.stride();
+    const std::int32_t height = b.height();
+    const std::uint64_t total = stride * static_cast<std::uint64_t>(height);
+    const std::uint64_t wanted = std::min(total, m_size - offset);
+    std::uint64_t got = 0;
+    if (order == RowOrder::TopDown) {
+      iovec v{b.pixels(), wanted};
+      got = readv(&v, 1, offset);
+    } else {
+      // One call per batch of rows, each row read straight into its place: the rows of a
+      // bottom-up file go to the buffer in reverse order.
+      std::vector<iovec> rows;
+      rows.reserve(std::min<std::uint64_t>(kMaxIovecs, wanted / stride + 1));
+      std::uint64_t k = 0;
+      while (got < wanted) {
+        rows.clear();
+        std::uint64_t batch = 0;
+        while (rows.size() < kMaxIovecs && got + batch < wanted) {
+          const std::uint64_t n = std::min(stride, wanted - got - batch);
+          rows.push_back({b.row(static_cast<std::int32_t>(height - 1 - k)), n});
+          batch += n;
+          ++k;
+        }
+        const std::uint64_t n = readv(rows.data(), rows.size(), offset + got);
+        got += n;
+        if (n < batch) break;
+      }
+    }
+    zeroMissing(b, order, got, zeroed);
+  }
+
+ private:
+  /// Reads into the buffers until they are full or the file ends; returns the bytes read.
+  std::uint64_t readv(iovec* v, std::size_t count, std::uint64_t offset) {
+    std::uint64_t total = 0;
+    while (count > 0) {
+      const ssize_t n = ::preadv(m_fd, v, static_cast<int>(count), static_cast<off_t>(offset));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        readError();
+      }
+      if (n == 0) break;
+      total += static_cast<std::uint64_t>(n);
+      offset += static_cast<std::uint64_t>(n);
+      std::size_t done = static_cast<std::size_t>(n);
+      while (count > 0 && done >= v->iov_len) {
+        done -= v->iov_len;
+        ++v;
+        --count;
+      }
+      if (count > 0) {
+        v->iov_base = static_cast<std::uint8_t*>(v->iov_base) + done;
+        v->iov_len -= done;
+      }
+    }
+    return total;
+  }
+
+  int m_fd = -1;
+  std::uint64_t m_size = 0;
+};
+
+std::vector<std::uint32_t> readColorTable(auto& source, const Layout& l) {
+  std::vector<std::uint8_t> raw(l.tableEntries * l.entrySize);
+  source.read(l.tableOffset, raw.data(), raw.size());
+  std::vector<std::uint32_t> table(l.tableEntries);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::uint8_t* e = raw.data() + i * l.entrySize;
+    // Entries are blue, green, red and (in 4-byte entries) a reserved byte.
+    table[i] =
+        l.entrySize == 4 ? le32(e) : e[0] | std::uint32_t{e[1]} << 8 | std::uint32_t{e[2]} << 16;
+  }
+  return table;
+}
+
+/// Fills the pixels of a bitmap of the layout's size; `zeroed` says they are all zero already.
+void fillPixels(auto& source, const Layout& l, Bitmap& b, bool zeroed) {
+  if (l.compression == kRle8 || l.compression == kRle4) {
+    if (!zeroed) std::memset(b.pixels(), 0, b.pixelBytes());
+    const auto data = source.tail(l.pixelOffset, rleBound(l));
+    decodeRle(std::span<const std::uint8_t>(data.data(), data.size()), b, l.compression == kRle4);
+  } else {
+    source.readRows(l.pixelOffset, b, l.order, zeroed);
+  }
+}
+
+void decode(auto& source, Bitmap& into) {
+  const std::uint64_t size = source.size();
+  if (size == 0) {
+    Bitmap empty;
+    into.swap(empty);
+    return;
+  }
+  std::uint8_t prefix[kPrefixSize] = {};
+  source.read(0, prefix, static_cast<std::size_t>(std::min<std::uint64_t>(size, kPrefixSize)));
+  const Layout l = parseHeaders(prefix, size);
+  std::vector<std::uint32_t> table = readColorTable(source, l);
+
+  // Everything is checked: from here on only the device can fail. A bitmap that can hold the
+  // picture is filled in place and keeps its memory; otherwise the picture is built aside, so
+  // that a failure leaves the old one whole.
+  const bool inPlace = into.keepsPixelMemoryFor(l.width, l.height, l.bitsPerPixel);
+  Bitmap scratch;
+  Bitmap& target = inPlace ? into : scratch;
+  const std::int32_t oldWidth = into.width();
+  const std::int32_t oldHeight = into.height();
+  const int oldBits = into.bitsPerPixel();
+  try {
+    const bool zeroed = target.reset(l.width, l.height, l.bitsPerPixel);
+    fillPixels(source, l, target, zeroed);
+  } catch (...) {
+    if (inPlace) into.reset(oldWidth, oldHeight, oldBits);
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      tooLarge();
+    }
+  }
+  target.colorTable() = std::move(table);
+  if (l.hasMasks)
+    target.setMasks(l.masks);
+  else
+    target.clearMasks();
+  target.setHeaderKind(l.kind);
+  target.setRowOrder(l.order);
+  target.details() = l.details;
+  if (!inPlace) into.swap(scratch);
+}
+
+}  // namespace
+
+void ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& into) {
+  MemorySource source(bytes);
+  decode(source, into);
+}
+
+void ReadBmpFile(const std::string& fileName, Bitmap& into) {
+  FileSource source(fileName);
+  decode(source, into);
+}
+
+}  // namespace zelm

@@ -1,0 +1,216 @@
+#include "picture/BmpWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "runtime/Error.h"
+
+namespace zelm {
+namespace {
+
+constexpr std::uint32_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kBitfields = 3;
+constexpr std::size_t kMaxIovecs = 1024;
+
+[[noreturn]] void writeError() {
+  throw Error("Stream write error");
+}
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+/// The OS/2 core header holds 16-bit sizes and neither masks nor a top-down order; a bitmap
+/// that has come to need one of them is written with the Windows header instead.
+bool fitsCoreHeader(const Bitmap& b) {
+  return b.headerKind() == BmpHeaderKind::Os2Core && b.width() <= 0xFFFF && b.height() <= 0xFFFF &&
+         b.rowOrder() == RowOrder::BottomUp && !(b.hasMasks() && b.bitsPerPixel() > 8);
+}
+
+/// Everything before the pixel rows: file header, information header, masks, colour table.
+std::vector<std::uint8_t> headers(const Bitmap& b) {
+  const bool core = fitsCoreHeader(b);
+  const bool masks = b.hasMasks() && (b.bitsPerPixel() == 16 || b.bitsPerPixel() == 32);
+  const std::size_t entries = b.bitsPerPixel() <= 8 ? b.colorTable().size() : 0;
+  const std::uint32_t entrySize = core ? 3 : 4;
+  const std::uint64_t pixelOffset = kFileHeaderSize + (core ? kCoreHeaderSize : kInfoHeaderSize) +
+                                    (masks ? 12 : 0) + entries * entrySize;
+  const std::uint64_t fileSize = pixelOffset + b.pixelBytes();
+  if (fileSize > std::numeric_limits<std::uint32_t>::max()) writeError();
+
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(pixelOffset));
+  out.push_back('B');
+  out.push_back('M');
+  put32(out, static_cast<std::uint32_t>(fileSize));
+  put32(out, 0);  // two reserved words
+  put32(out, static_cast<std::uint32_t>(pixelOffset));
+  if (core) {
+    put32(out, kCoreHeaderSize);
+    put16(out, static_cast<std::uint32_t>(b.width()));
+    put16(out, static_cast<std::uint32_t>(b.height()));
+    put16(out, 1);  // planes
+    put16(out, static_cast<std::uint32_t>(b.bitsPerPixel()));
+  } else {
+    const std::int32_t height = b.rowOrder() == RowOrder::TopDown ? -b.height() : b.height();
+    put32(out, kInfoHeaderSize);
+    put32(out, static_cast<std::uint32_t>(b.width()));
+    put32(out, static_cast<std::uint32_t>(height));
+    put16(out, 1);  // planes
+    put16(out, static_cast<std::uint32_t>(b.bitsPerPixel()));
+    put32(out, masks ? kBitfields : 0);
+    put32(out, static_cast<std::uint32_t>(b.pixelBytes()));
+    put32(out, static_cast<std::uint32_t>(b.details().xPelsPerMeter));
+    put32(out, static_cast<std::uint32_t>(b.details().yPelsPerMeter));
+    put32(out, static_cast<std::uint32_t>(entries));
+    put32(out, b.details().colorsImportant);
+  }
+  if (masks) {
+    put32(out, b.masks().red);
+    put32(out, b.masks().green);
+    put32(out, b.masks().blue);
+  }
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::uint32_t e = b.colorTable()[i];
+    if (core) {
+      out.push_back(static_cast<std::uint8_t>(e));
+      out.push_back(static_cast<std::uint8_t>(e >> 8));
+      out.push_back(static_cast<std::uint8_t>(e >> 16));
+    } else {
+      put32(out, e);
+    }
+  }
+  return out;
+}
+
+/// Row k of the file: the bottom row first in a bottom-up file.
+const std::uint8_t* fileRow(const Bitmap& b, std::int32_t k) {
+  return b.row(b.rowOrder() == RowOrder::TopDown ? k : b.height() - 1 - k);
+}
+
+/// A new file next to the target, removed again unless it is committed.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target) : m_target(target) {
+    const auto slash = target.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+      char suffix[17];
+      std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
+      m_path = folder + ".zelm-" + suffix + ".tmp";
+      m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (m_fd < 0 && errno != EEXIST) break;
+    }
+    if (m_fd < 0) throw Error(FormatMessage("Cannot create file %s", target));
+    // A replaced file keeps its permissions.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(m_fd, st.st_mode & 07777);
+  }
+  ~TempFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_committed) ::unlink(m_path.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  /// Writes all of the buffers at the given offset.
+  void write(iovec* v, std::size_t count, std::uint64_t offset) {
+    while (count > 0) {
+      const ssize_t n = ::pwritev(m_fd, v, static_cast<int>(count), static_cast<off_t>(offset));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        writeError();
+      }
+      if (n == 0) writeError();
+      offset += static_cast<std::uint64_t>(n);
+      std::size_t done = static_cast<std::size_t>(n);
+      while (count > 0 && done >= v->iov_len) {
+        done -= v->iov_len;
+        ++v;
+        --count;
+      }
+      if (count > 0) {
+        v->iov_base = static_cast<std::uint8_t*>(v->iov_base) + done;
+        v->iov_len -= done;
+      }
+    }
+  }
+
+  /// Closes the file and moves it over the target.
+  void commit() {
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) writeError();
+    if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+      throw Error(FormatMessage("Cannot create file %s", m_target));
+    m_committed = true;
+  }
+
+ private:
+  std::string m_target;
+  std::string m_path;
+  int m_fd = -1;
+  bool m_committed = false;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
+  if (bitmap.empty()) return {};
+  std::vector<std::uint8_t> out = headers(bitmap);
+  const std::size_t start = out.size();
+  out.resize(start + bitmap.pixelBytes());
+  for (std::int32_t k = 0; k < bitmap.height(); ++k)
+    std::memcpy(out.data() + start + static_cast<std::size_t>(k) * bitmap.stride(),
+                fileRow(bitmap, k), bitmap.stride());
+  return out;
+}
+
+void WriteBmpFile(const Bitmap& bitmap, const std::string& fileName) {
+  TempFile file(fileName);
+  if (!bitmap.empty()) {
+    std::vector<std::uint8_t> head = headers(bitmap);
+    // The headers and then the rows, each straight from the bitmap, a batch of buffers per call.
+    std::vector<iovec> parts;
+    parts.reserve(kMaxIovecs);
+    parts.push_back({head.data(), head.size()});
+    std::uint64_t offset = 0;
+    std::uint64_t batch = head.size();
+    for (std::int32_t k = 0; k < bitmap.height(); ++k) {
+      parts.push_back({const_cast<std::uint8_t*>(fileRow(bitmap, k)), bitmap.stride()});
+      batch += bitmap.stride();
+      if (parts.size() == kMaxIovecs || k + 1 == bitmap.height()) {
+        file.write(parts.data(), parts.size(), offset);
+        offset += batch;
+        batch = 0;
+        parts.clear();
+      }
+    }
+  }
+  file.commit();
+}
+
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  TempFile file(fileName);
+  iovec v{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+  if (!bytes.empty()) file.write(&v, 1, 0);
+  file.commit();
+}
+
+}  // namespace zelm

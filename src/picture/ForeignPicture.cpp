@@ -1,0 +1,219 @@
+#include "picture/ForeignPicture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "picture/Bitmap.h"
+#include "picture/BmpReader.h"
+#include "runtime/Error.h"
+
+namespace zelm {
+namespace {
+
+// No icon image is wider or taller: the directory itself counts up to 256 pixels, and a bigger
+// embedded image would only be a way to ask for a giant picture.
+constexpr std::int64_t kMaxIconSide = 4096;
+// A blank metafile picture may take as much memory as the largest bitmap.
+constexpr std::int64_t kMaxBlankBytes = std::int64_t{1} << 30;
+constexpr double kPixelsPerInch = 96.0;
+
+[[noreturn]] void invalidIcon() {
+  throw Error("Icon image is not valid");
+}
+[[noreturn]] void invalidMetafile() {
+  throw Error("Metafile is not valid");
+}
+[[noreturn]] void readError() {
+  throw Error("Stream read error");
+}
+
+std::uint16_t le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t le32(const std::uint8_t* p) {
+  return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+std::int32_t le32s(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(le32(p));
+}
+std::int16_t le16s(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(le16(p));
+}
+
+struct IconEntry {
+  std::int64_t area = 0;
+  unsigned bits = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+};
+
+/// The directory entry of the biggest image, the one with the most colours among equals.
+IconEntry chooseEntry(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 6) readError();
+  const std::uint16_t reserved = le16(bytes.data());
+  const std::uint16_t type = le16(bytes.data() + 2);
+  const std::uint16_t count = le16(bytes.data() + 4);
+  if (reserved != 0 || type != 1 || count == 0) invalidIcon();
+  if (6 + std::uint64_t{count} * 16 > bytes.size()) readError();
+  IconEntry best;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint8_t* e = bytes.data() + 6 + std::size_t{i} * 16;
+    // A width or height byte of 0 stands for 256 pixels.
+    IconEntry entry{(e[0] ? e[0] : 256) * std::int64_t{e[1] ? e[1] : 256}, le16(e + 6),
+                    le32(e + 12), le32(e + 8)};
+    if (i == 0 || entry.area > best.area || (entry.area == best.area && entry.bits > best.bits))
+      best = entry;
+  }
+  if (best.offset + best.size > bytes.size()) readError();
+  return best;
+}
+
+QImage decodePng(std::span<const std::uint8_t> data) {
+  QImage image;
+  if (!image.loadFromData(data.data(), static_cast<int>(data.size()), "PNG")) invalidIcon();
+  if (image.width() > kMaxIconSide || image.height() > kMaxIconSide) invalidIcon();
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+/// A BMP-style icon image: an information header whose height counts both the colour image and
+/// the 1-bit transparency mask behind it, the colour table, the colour rows, the mask rows.
+QImage decodeDib(std::span<const std::uint8_t> data) {
+  if (data.size() < 16) readError();
+  const std::uint32_t headerSize = le32(data.data());
+  std::int64_t width = 0;
+  std::int64_t doubleHeight = 0;
+  unsigned bits = 0;
+  std::uint32_t compression = 0;
+  std::uint64_t entries = 0;
+  std::uint64_t entrySize = 4;
+  if (headerSize == 12) {
+    width = le16(data.data() + 4);
+    doubleHeight = le16(data.data() + 6);
+    bits = le16(data.data() + 10);
+    entries = bits <= 8 ? std::uint64_t{1} << bits : 0;
+    entrySize = 3;
+  } else if (headerSize >= 40) {
+    if (data.size() < 40) readError();
+    width = le32s(data.data() + 4);
+    doubleHeight = le32s(data.data() + 8);
+    bits = le16(data.data() + 14);
+    compression = le32(data.data() + 16);
+    const std::uint32_t used = le32(data.data() + 32);
+    entries = used != 0 ? used : bits <= 8 && bits > 0 ? std::uint64_t{1} << std::min(bits, 8u) : 0;
+  } else {
+    invalidIcon();
+  }
+  const std::int64_t height = doubleHeight / 2;
+  if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide) invalidIcon();
+
+  // The colour image read as a BMP file of its own: a file header in front, the height halved.
+  const std::uint64_t masks = compression == 3 && headerSize < 52 ? 12 : 0;
+  const std::uint64_t colourStart = headerSize + masks + entries * entrySize;
+  if (colourStart > data.size()) readError();
+  std::vector<std::uint8_t> file(14 + data.size());
+  file[0] = 'B';
+  file[1] = 'M';
+  const std::uint64_t pixelOffset = 14 + colourStart;
+  for (int i = 0; i < 4; ++i)
+    file[10 + i] = static_cast<std::uint8_t>(pixelOffset >> (8 * i));
+  std::memcpy(file.data() + 14, data.data(), data.size());
+  if (headerSize == 12) {
+    file[14 + 6] = static_cast<std::uint8_t>(height);
+    file[14 + 7] = static_cast<std::uint8_t>(height >> 8);
+  } else {
+    for (int i = 0; i < 4; ++i)
+      file[14 + 8 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+  }
+  Bitmap colours;
+  try {
+    ReadBmp(file, colours);
+  } catch (const Error& e) {
+    if (e.message() == "Stream read error") throw;
+    invalidIcon();
+  }
+
+  // The mask follows uncompressed colour rows; a set bit is a transparent pixel. Without it (or
+  // with an alpha channel in 32-bit images) the alpha decides.
+  const std::uint64_t maskStride = Bitmap::strideFor(width, 1);
+  const std::uint64_t maskStart = colourStart + colours.pixelBytes();
+  const bool hasMask = (compression == 0 || compression == 3) &&
+                       maskStart + maskStride * static_cast<std::uint64_t>(height) <= data.size();
+  bool hasAlpha = false;
+  if (bits == 32 && !colours.hasMasks()) {
+    for (std::int32_t y = 0; y < colours.height() && !hasAlpha; ++y)
+      for (std::int32_t x = 0; x < colours.width() && !hasAlpha; ++x)
+        hasAlpha = colours.row(y)[x * 4 + 3] != 0;
+  }
+  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+  if (image.isNull()) invalidIcon();
+  for (std::int32_t y = 0; y < colours.height(); ++y) {
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const std::uint8_t* mask =
+        hasMask ? data.data() + maskStart +
+                      maskStride * static_cast<std::uint64_t>(colours.height() - 1 - y)
+                : nullptr;
+    for (std::int32_t x = 0; x < colours.width(); ++x) {
+      unsigned alpha = 255;
+      if (hasAlpha)
+        alpha = colours.row(y)[x * 4 + 3];
+      else if (hasMask && (mask[x >> 3] >> (7 - (x & 7)) & 1))
+        alpha = 0;
+      out[x] = alpha << 24 | colours.rgbAt(x, y);
+    }
+  }
+  return image;
+}
+
+QImage blank(double width, double height) {
+  const auto w = static_cast<std::int64_t>(std::llround(std::abs(width)));
+  const auto h = static_cast<std::int64_t>(std::llround(std::abs(height)));
+  if (w == 0 || h == 0) return {};
+  if (w > kMaxBlankBytes / 4 / h) invalidMetafile();
+  QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
+  if (image.isNull()) invalidMetafile();
+  image.fill(Qt::white);
+  return image;
+}
+
+}  // namespace
+
+QImage ReadIcon(std::span<const std::uint8_t> bytes) {
+  const IconEntry entry = chooseEntry(bytes);
+  const auto data = bytes.subspan(entry.offset, entry.size);
+  static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0) return decodePng(data);
+  return decodeDib(data);
+}
+
+QImage ReadMetafile(std::span<const std::uint8_t> bytes, MetafileFormat format) {
+  const std::uint8_t* p = bytes.data();
+  if (format == MetafileFormat::Windows) {
+    // The placeable header: key, handle, bounding box, units per inch, reserved, checksum; the
+    // checksum is the exclusive or of the ten 16-bit words before it. The standard header
+    // (type 1 or 2, 9 words) follows it.
+    if (bytes.size() < 22 + 18 || le32(p) != 0x9AC6CDD7) invalidMetafile();
+    std::uint16_t sum = 0;
+    for (int i = 0; i < 10; ++i)
+      sum ^= le16(p + 2 * i);
+    if (sum != le16(p + 20)) invalidMetafile();
+    const unsigned type = le16(p + 22);
+    if ((type != 1 && type != 2) || le16(p + 24) != 9) invalidMetafile();
+    const double inch = le16(p + 14);
+    if (inch == 0) invalidMetafile();
+    const double width = static_cast<double>(le16s(p + 10)) - le16s(p + 6);
+    const double height = static_cast<double>(le16s(p + 12)) - le16s(p + 8);
+    return blank(width * kPixelsPerInch / inch, height * kPixelsPerInch / inch);
+  }
+  // The enhanced header record: type 1, its size, the bounds in device pixels, the frame in
+  // hundredths of a millimetre, and the signature " EMF".
+  if (bytes.size() < 88 || le32(p) != 1 || le32(p + 40) != 0x464D4520) invalidMetafile();
+  const std::uint32_t size = le32(p + 4);
+  if (size < 88 || size > bytes.size()) invalidMetafile();
+  const double width = static_cast<double>(le32s(p + 32)) - le32s(p + 24);
+  const double height = static_cast<double>(le32s(p + 36)) - le32s(p + 28);
+  return blank(width * kPixelsPerInch / 2540.0, height * kPixelsPerInch / 2540.0);
+}
+
+}  // namespace zelm

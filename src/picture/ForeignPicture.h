@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include <QImage>
+
+namespace zelm {
+
+/// The biggest image of an ICO file (a BMP-style or a PNG image), with its transparency, as a
+/// 32-bit ARGB picture. Throws zelm::Error("Icon image is not valid") or ("Stream read error").
+QImage ReadIcon(std::span<const std::uint8_t> bytes);
+
+/// The kinds of metafile the loader knows.
+enum class MetafileFormat { Windows, Enhanced };
+
+/// A blank white picture of a metafile's size, which its header gives: the placeable header of
+/// a Windows metafile (the bounding box in its own units per inch) or the frame of an enhanced
+/// metafile (in hundredths of a millimetre), both at 96 pixels per inch. The records are not
+/// drawn. Throws zelm::Error("Metafile is not valid").
+QImage ReadMetafile(std::span<const std::uint8_t> bytes, MetafileFormat format);
+
+}  // namespace zelm

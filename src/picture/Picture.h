@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "model/AnnotationDrawing.h"
+#include "model/DrawingSurface.h"
+#include "picture/Bitmap.h"
+
+namespace zelm {
+
+/// The picture the window shows: a bitmap, an icon or a metafile, its kind chosen by the file
+/// name's extension. Only a bitmap can be drawn on.
+class Picture : public AnnotatedPicture {
+ public:
+  enum class Kind { Empty, Bitmap, Icon, Metafile };
+  /// Makes the drawing surface of a freshly loaded bitmap.
+  using SurfaceFactory = std::function<std::unique_ptr<DrawingSurface>(zelm::Bitmap&)>;
+
+  explicit Picture(SurfaceFactory makeSurface);
+  ~Picture() override;
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  /// Loads the file by its extension ("bmp", "ico", "wmf", "emf", in any case). Throws
+  /// zelm::Error ("Unknown picture file extension (.%s)", "Cannot open file %s", or the
+  /// reader's error) and keeps the old picture, surface and generation when it fails.
+  void LoadFromFile(const std::string& fileName) override;
+  /// The bitmap's drawing surface, fresh after every load. Throws zelm::Error("Can only modify
+  /// an image if it contains a bitmap") for an icon or a metafile.
+  DrawingSurface& Canvas() override;
+
+  Kind kind() const { return m_kind; }
+  int width() const;
+  int height() const;
+  /// The bitmap; empty unless kind() is Kind::Bitmap.
+  zelm::Bitmap& bitmap() { return m_bitmap; }
+  const zelm::Bitmap& bitmap() const { return m_bitmap; }
+
+  /// What the window shows. For a bitmap it is a view of the bitmap's own pixels wherever Qt
+  /// has the format (1 and 8 bits, 16 bits 5-5-5 and 5-6-5, 24 bits, 32 bits 8-8-8) and a
+  /// converted copy otherwise; a view is valid until the next load.
+  QImage image() const;
+
+  /// Writes the picture to the file: a bitmap (or nothing loaded) as a BMP file in its own
+  /// format, 0 bytes when empty; an icon or metafile as the file it was loaded from.
+  void SaveToFile(const std::string& fileName) const;
+
+  /// Counts loads and drawing operations, so that a view can tell when its copy is stale.
+  std::uint64_t generation() const { return m_generation; }
+  /// Called after every load and every drawing operation that changes pixels.
+  void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+
+ private:
+  class TrackingSurface;
+  void changed();
+
+  SurfaceFactory m_makeSurface;
+  Kind m_kind = Kind::Empty;
+  zelm::Bitmap m_bitmap;
+  QImage m_image;                    // an icon's picture or a metafile's blank one
+  std::vector<std::uint8_t> m_file;  // the icon or metafile as loaded
+  std::unique_ptr<TrackingSurface> m_surface;
+  std::uint64_t m_generation = 0;
+  std::function<void()> m_changed;
+};
+
+}  // namespace zelm

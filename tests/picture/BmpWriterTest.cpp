@@ -1,0 +1,212 @@
+#include "picture/BmpWriter.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <set>
+
+#include "BitmapTestSupport.h"
+#include "BmpBuilder.h"
+#include "picture/BmpReader.h"
+#include "runtime/Error.h"
+
+namespace zelm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.message();
+  }
+  return "(no error)";
+}
+
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename());
+  return names;
+}
+
+std::vector<std::uint32_t> Ramp(std::uint32_t n, std::uint32_t reserved = 0) {
+  std::vector<std::uint32_t> table;
+  for (std::uint32_t i = 0; i < n; ++i)
+    table.push_back(reserved << 24 | (i * 0x030507 & 0xFFFFFF));
+  return table;
+}
+
+/// A picture of the given form whose rows, padding included, are a deterministic pattern.
+BmpFields Pattern(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width,
+                  std::int32_t height, std::vector<std::uint32_t> table) {
+  BmpFields f;
+  f.headerSize = headerSize;
+  f.bitsPerPixel = bits;
+  f.width = width;
+  f.height = height;
+  f.table = std::move(table);
+  if (headerSize == 12) f.colorsUsed.reset();
+  const std::uint64_t size =
+      Bitmap::strideFor(width, bits) * static_cast<std::uint64_t>(std::abs(height));
+  f.pixels.clear();
+  for (std::uint64_t i = 0; i < size; ++i)
+    f.pixels.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+  return f;
+}
+
+BmpFields WithMasks(BmpFields f, ColorMasks masks) {
+  f.compression = 3;
+  f.masks = masks;
+  return f;
+}
+
+struct RoundTrip {
+  const char* name;
+  BmpFields file;
+};
+
+class ByteIdenticalRoundTrip : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(ByteIdenticalRoundTrip, EncodeAndWriteGiveTheFileBack) {
+  const std::vector<std::uint8_t> bytes = BuildBmp(GetParam().file);
+  Bitmap b;
+  ReadBmp(bytes, b);
+  EXPECT_EQ(bytes, EncodeBmp(b));
+
+  TempDir dir;
+  WriteBmpFile(b, dir.file("out.bmp"));
+  EXPECT_EQ(bytes, ReadFileBytes(dir.file("out.bmp")));
+  EXPECT_EQ(std::set<std::string>{"out.bmp"}, FilesIn(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PixelFormats, ByteIdenticalRoundTrip,
+    testing::Values(
+        RoundTrip{"OneBit", Pattern(40, 1, 13, 3, {0x000000, 0xFFFFFF})},
+        RoundTrip{"FourBit", Pattern(40, 4, 7, 3, Ramp(16))},
+        RoundTrip{"EightBit", Pattern(40, 8, 5, 3, Ramp(256))},
+        RoundTrip{"EightBitShortTableWithReservedBytes", Pattern(40, 8, 6, 2, Ramp(3, 0x7F))},
+        RoundTrip{"Sixteen555", Pattern(40, 16, 3, 2, {})},
+        RoundTrip{"Sixteen565Masks",
+                  WithMasks(Pattern(40, 16, 3, 2, {}), {0xF800, 0x07E0, 0x001F})},
+        RoundTrip{"TwentyFour", Pattern(40, 24, 5, 3, {})},
+        RoundTrip{"ThirtyTwo", Pattern(40, 32, 3, 2, {})},
+        RoundTrip{"ThirtyTwoMasks",
+                  WithMasks(Pattern(40, 32, 3, 2, {}), {0x0000FF00, 0x00FF0000, 0xFF000000})},
+        RoundTrip{"Os2OneBit", Pattern(12, 1, 9, 2, {0x102030, 0x405060})},
+        RoundTrip{"Os2EightBit", Pattern(12, 8, 5, 3, Ramp(256))},
+        RoundTrip{"Os2TwentyFour", Pattern(12, 24, 5, 3, {})},
+        RoundTrip{"TopDownEightBit", Pattern(40, 8, 5, -3, Ramp(256))},
+        RoundTrip{"TopDownTwentyFour", Pattern(40, 24, 5, -3, {})},
+        RoundTrip{"TopDownSixteenMasks",
+                  WithMasks(Pattern(40, 16, 3, -2, {}), {0x7C00, 0x03E0, 0x001F})},
+        RoundTrip{"DensityAndImportantColours", [] {
+                    BmpFields f = Pattern(40, 8, 4, 2, Ramp(20));
+                    f.xPelsPerMeter = 3780;
+                    f.yPelsPerMeter = 2835;
+                    f.colorsImportant = 7;
+                    return f;
+                  }()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::uint32_t Field32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
+TEST(Writer, LongerHeadersAreWrittenAsTheFortyByteHeaderWithMasksBehindIt) {
+  BmpFields f = WithMasks(Pattern(124, 32, 2, 2, {}), {0x00FF0000, 0x0000FF00, 0x000000FF});
+  Bitmap b;
+  ReadBmp(BuildBmp(f), b);
+  const std::vector<std::uint8_t> out = EncodeBmp(b);
+  ASSERT_EQ(14u + 40 + 12 + 16, out.size());
+  EXPECT_EQ(out.size(), Field32(out, 2));  // file size
+  EXPECT_EQ(0u, Field32(out, 6));          // reserved words
+  EXPECT_EQ(66u, Field32(out, 10));        // pixel offset
+  EXPECT_EQ(40u, Field32(out, 14));        // header size
+  EXPECT_EQ(3u, Field32(out, 30));         // three colour masks
+  EXPECT_EQ(0x00FF0000u, Field32(out, 54));
+  EXPECT_EQ(0x000000FFu, Field32(out, 62));
+  Bitmap again;
+  ReadBmp(out, again);
+  ExpectSameBitmap(b, again);
+}
+
+TEST(Writer, TableIsWrittenOnlyAtEightBitsOrFewer) {
+  BmpFields f = Pattern(40, 16, 2, 1, Ramp(256));
+  Bitmap b;
+  ReadBmp(BuildBmp(f), b);
+  const std::vector<std::uint8_t> out = EncodeBmp(b);
+  EXPECT_EQ(54u, Field32(out, 10));
+  EXPECT_EQ(0u, Field32(out, 46));  // colours used
+  EXPECT_EQ(54u + 4, out.size());
+}
+
+TEST(Writer, EmptyPictureIsAFileOfNoBytesReplacingTheOldOne) {
+  TempDir dir;
+  WriteFileBytes(dir.file("p.bmp"), {1, 2, 3});
+  const Bitmap empty;
+  EXPECT_TRUE(EncodeBmp(empty).empty());
+  WriteBmpFile(empty, dir.file("p.bmp"));
+  EXPECT_EQ(0u, fs::file_size(dir.file("p.bmp")));
+  EXPECT_EQ(std::set<std::string>{"p.bmp"}, FilesIn(dir.path()));
+}
+
+TEST(Writer, ReplacedFileKeepsItsPermissions) {
+  TempDir dir;
+  const std::string name = dir.file("p.bmp");
+  WriteFileBytes(name, {1, 2, 3});
+  ::chmod(name.c_str(), 0640);
+  Bitmap b;
+  ReadBmp(BuildBmp(Pattern(40, 24, 2, 2, {})), b);
+  WriteBmpFile(b, name);
+  EXPECT_EQ(EncodeBmp(b), ReadFileBytes(name));
+  struct stat st {};
+  ASSERT_EQ(0, ::stat(name.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+}
+
+TEST(Writer, FileThatCannotBeCreatedNamesItselfAndLeavesNothingBehind) {
+  TempDir dir;
+  Bitmap b;
+  ReadBmp(BuildBmp(Pattern(40, 8, 2, 2, Ramp(2))), b);
+  const std::string inMissingFolder = dir.file("missing/p.bmp");
+  EXPECT_EQ("Cannot create file " + inMissingFolder,
+            ErrorOf([&] { WriteBmpFile(b, inMissingFolder); }));
+
+  fs::create_directory(dir.path() / "folder");
+  const std::string folder = dir.file("folder");
+  EXPECT_EQ("Cannot create file " + folder, ErrorOf([&] { WriteBmpFile(b, folder); }));
+  EXPECT_EQ(std::set<std::string>{"folder"}, FilesIn(dir.path()));
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A file-size limit makes the write fail half-way, as a full disk would.
+TEST(Writer, SaveThatFailsHalfWayLeavesTheOldFileAsItWas) {
+  TempDir dir;
+  const std::string name = dir.file("chart.bmp");
+  const std::vector<std::uint8_t> old(5000, 0x5A);
+  WriteFileBytes(name, old);
+  Bitmap b;
+  ReadBmp(BuildBmp(Pattern(40, 24, 100, 100, {})), b);
+
+  rlimit saved{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 10000;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  const std::string error = ErrorOf([&] { WriteBmpFile(b, name); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ("Stream write error", error);
+  EXPECT_EQ(old, ReadFileBytes(name));
+  EXPECT_EQ(std::set<std::string>{"chart.bmp"}, FilesIn(dir.path()));
+}
+
+}  // namespace
+}  // namespace zelm::test
