@@ -1,0 +1,178 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include "model/AnnotationDrawing.h"
+#include "model/DigitizerState.h"
+#include "model/GestureSink.h"
+#include "model/Gestures.h"
+#include "picture/Picture.h"
+#include "window/Dialogs.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+
+namespace zelm {
+
+class CoordinateListBox;
+class PictureView;
+
+/// The main window: the picture view, the coordinate list, the scale fields, the command buttons
+/// and the two option check boxes. It owns the digitizer state, the picture and the dialogs, is
+/// the gesture sink of the picture view's releases and gives the annotation drawing what it
+/// reads. Every handler runs to its end; an error raised in one ends it and is shown in an error
+/// box.
+class TForm1 final : public QWidget, public GestureSink, public AnnotationSources {
+  Q_OBJECT
+ public:
+  /// The window with Qt's dialogs, or with the dialogs given (the tests script them).
+  explicit TForm1(std::unique_ptr<Dialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // GestureSink
+  void Redraw() override;
+  void ListPoints() override;
+  void DrawPoints() override;
+  void ShowNotice(const std::string& text) override;
+
+  // AnnotationSources
+  AnnotatedPicture& Picture() override;
+  std::string OpenFileName() const override;
+  Color FontColor() const override;
+  std::string XDivText() const override;
+  std::string YDivText() const override;
+
+  // What the window holds, for the tests.
+  const DigitizerState& state() const { return m_state; }
+  const zelm::Picture& picture() const { return m_picture; }
+  /// The open dialog's and the save dialog's file names, kept between uses.
+  QString openDialogFileName() const { return m_openDialogFileName; }
+  QString saveDialogFileName() const { return m_saveDialogFileName; }
+  QColor colorDialogColor() const { return m_colorDialogColor; }
+  QFont fontDialogFont() const { return m_fontDialogFont; }
+  /// Set once EXIT or the close box has decided that the program ends.
+  bool terminating() const { return m_terminating; }
+
+ signals:
+  /// EXIT (or the close box) has ended the program; the event loop should stop.
+  void applicationTerminated();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void buildLayout();
+  void connectHandlers();
+
+  // The handlers, one per control event.
+  void FormCreate();
+  void Image1MouseDown(MouseButton button, int x, int y);
+  void Image1MouseUp(MouseButton button, int x, int y);
+  void SpeedButton1Click();  // LOAD
+  void SpeedButton2Click();  // SAVE
+  void SpeedButton3Click();  // EXIT
+  void SpeedButton4Click();  // SET
+  void Delete1Click();
+  void COLOR1Click();
+  void FONT1Click();
+  void CheckBox1Click();  // Stretch image
+  void CheckBox2Click();  // Round coordinates
+
+  void ApplySettings();
+  /// LOAD's work from its question on; false when the open dialog was cancelled.
+  bool LoadPicture();
+  /// SAVE's two steps; false when both dialogs were cancelled and nothing was written.
+  bool SavePictureAndCoordinates();
+  /// EXIT's question; true when the program is to end.
+  bool ConfirmExit();
+  void Terminate();
+
+  /// Runs a handler: an error it raises ends it and is shown. Returns false after an error.
+  template <typename Handler>
+  bool handle(Handler&& handler);
+  void showError(const std::string& message);
+  /// After every handler: the view follows the picture's size when it is not stretched, and
+  /// repaints the picture once.
+  void refreshView();
+
+  void onImagePressed(Qt::MouseButton button, const QPoint& position);
+  void onImageReleased(Qt::MouseButton button, const QPoint& position, const QPoint& globalPos);
+  void onListContextMenu(const QPoint& globalPos);
+
+  /// Gives the view a size and the scroll box the room to scroll over it.
+  void sizeImage1(int width, int height);
+  void setLabelCaption(QLabel* label, const QString& caption);
+  void readDecimalSeparator(bool atStart);
+  bool rounded() const;
+
+  DigitizerState m_state{};
+  zelm::Picture m_picture;  // shown by Image1
+  std::unique_ptr<Dialogs> m_dialogs;
+
+  // The file dialogs' names: the open dialog keeps what was last chosen in it, the save dialog
+  // what was last chosen or preset. The picture's file is the one that last loaded: every full
+  // redraw reloads it.
+  QString m_openDialogFileName;
+  QString m_pictureFileName;
+  QString m_saveDialogFileName;
+  QColor m_colorDialogColor = Qt::black;
+  QFont m_fontDialogFont;
+  // The font dialog's font colour: Qt's font dialog has no colour of its own.
+  Color m_fontColor = MakeColor(255, 0, 0);
+  bool m_terminating = false;
+
+  QFrame* Panel1 = nullptr;
+  QScrollArea* ScrollBox1 = nullptr;
+  QWidget* m_scrollBoxClient = nullptr;
+  PictureView* Image1 = nullptr;
+  CoordinateListBox* ListBox1 = nullptr;
+  QFrame* Bevel1 = nullptr;
+  QFrame* Bevel2 = nullptr;
+  QFrame* Bevel3 = nullptr;
+  QFrame* Bevel4 = nullptr;
+  QFrame* Bevel5 = nullptr;
+  QFrame* Bevel6 = nullptr;
+  QFrame* Bevel7 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* LWidth = nullptr;
+  QLabel* LHeight = nullptr;
+  QLabel* LScale = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+  QLineEdit* EXPix = nullptr;
+  QLineEdit* EXDiv = nullptr;
+  QLineEdit* EXUnit = nullptr;
+  QLineEdit* EYPix = nullptr;
+  QLineEdit* EYDiv = nullptr;
+  QLineEdit* EYUnit = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  QToolButton* SpeedButton4 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Delete1 = nullptr;
+  QMenu* PopupMenu2 = nullptr;
+  QAction* COLOR1 = nullptr;
+  QAction* FONT1 = nullptr;
+};
+
+}  // namespace zelm

@@ -1,0 +1,53 @@
+#include <cmath>
+#include <cstdio>
+
+#include <QApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "UMain.h"
+#include "picture/FontSetup.h"
+
+namespace {
+
+bool hasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (!hasDisplay()) {
+    std::fputs("Zelm needs a graphical display: start it from a desktop session or set DISPLAY.\n",
+               stderr);
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Zelm"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+  // The program stores no settings: what Qt's dialogs would remember between runs (folders,
+  // custom colours) goes to a folder that lives as long as this run.
+  QTemporaryDir settingsDir;
+  if (settingsDir.isValid()) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+  }
+
+  // Text is drawn into the picture at the screen's vertical pixels per inch, read once.
+  int pixelsPerInch = 96;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const double dpi = screen->logicalDotsPerInchY();
+    if (dpi > 0) pixelsPerInch = static_cast<int>(std::lround(dpi));
+  }
+  zelm::SetScreenPixelsPerInch(pixelsPerInch);
+
+  zelm::TForm1 form;
+  QObject::connect(&form, &zelm::TForm1::applicationTerminated, &app, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  form.show();
+  return QApplication::exec();
+}

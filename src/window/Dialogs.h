@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QString>
+
+class QAction;
+class QMenu;
+
+namespace zelm {
+
+/// A file dialog as a command sets it up: its title, a filter of a description and a pattern
+/// separated by "|" ("Windows Bitmap (*.bmp)|*.bmp"), and a default extension such as "*.txt"
+/// (empty for none).
+struct FileDialogSettings {
+  QString title;
+  QString filter;
+  QString defaultExtension;
+};
+
+enum class ConfirmButtons { YesNo, YesNoCancel };
+enum class ConfirmAnswer { Yes, No, Cancel };
+
+/// Every dialog, message box and pop-up menu the window shows goes through this interface, so
+/// that the window's handlers run the same with Qt's dialogs and with the scripted ones of the
+/// tests. Each call returns when the user has closed the dialog.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  /// The open dialog, starting on fileName. On OK fileName becomes the chosen file and the call
+  /// returns true; on cancel fileName is left as it was.
+  virtual bool openFile(const FileDialogSettings& settings, QString& fileName) = 0;
+  /// The save dialog, with the same rules as openFile. Qt's asks before replacing a file.
+  virtual bool saveFile(const FileDialogSettings& settings, QString& fileName) = 0;
+  /// The colour dialog, opening on color; on OK color becomes the chosen colour.
+  virtual bool chooseColor(QColor& color) = 0;
+  /// The font dialog, opening on font; on OK font becomes the chosen face, size and style.
+  virtual bool chooseFont(QFont& font) = 0;
+
+  /// A message box with the title, the text unchanged, no icon and one OK button.
+  virtual void notice(const QString& title, const QString& text) = 0;
+  /// An error box with the title, a stop icon and one OK button; the text is already the box's.
+  virtual void error(const QString& title, const QString& text) = 0;
+  /// A confirmation box captioned "Confirm" with a question icon and the buttons "&Yes", "&No"
+  /// and, for YesNoCancel, "Cancel". Esc answers No without a Cancel button and Cancel with it;
+  /// the close box answers Cancel.
+  virtual ConfirmAnswer confirm(const QString& text, ConfirmButtons buttons) = 0;
+
+  /// Opens the pop-up menu at the global position and returns the chosen action, or nullptr
+  /// when the menu was dismissed.
+  virtual QAction* popupMenu(QMenu& menu, const QPoint& globalPos) = 0;
+};
+
+}  // namespace zelm

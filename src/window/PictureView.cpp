@@ -1,0 +1,135 @@
+#include "window/PictureView.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+#include "picture/Picture.h"
+
+namespace zelm {
+
+namespace {
+
+QPoint viewPixel(const QPointF& position) {
+  return QPoint(static_cast<int>(std::floor(position.x())),
+                static_cast<int>(std::floor(position.y())));
+}
+
+bool isRightOrMiddle(Qt::MouseButton button) {
+  return button == Qt::RightButton || button == Qt::MiddleButton;
+}
+
+}  // namespace
+
+PictureView::PictureView(QScrollArea& scrollArea, QWidget* parent)
+    : QWidget(parent), m_scrollArea(scrollArea) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // The view's context menu is opened by the window after the release has been handled.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  qApp->installEventFilter(this);
+}
+
+PictureView::~PictureView() {
+  qApp->removeEventFilter(this);
+}
+
+void PictureView::setStretch(bool stretch) {
+  m_stretch = stretch;
+  pictureChanged();
+}
+
+void PictureView::pictureChanged() {
+  m_imageValid = false;
+  update();
+}
+
+QRect PictureView::visibleArea() const {
+  const QWidget* viewport = m_scrollArea.viewport();
+  QRect area = rect();
+  // Clipped by every parent up to the scroll area's viewport: the view sits at (-2, 0) in the
+  // scroll box, so its first two columns are never shown.
+  for (const QWidget* w = this; w && w != viewport; w = w->parentWidget()) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent) return {};
+    area &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
+  }
+  return area;
+}
+
+const QImage& PictureView::pictureImage() {
+  const std::uint64_t generation = m_picture->generation();
+  if (!m_imageValid || generation != m_imageGeneration) {
+    m_image = m_picture->image();
+    m_stretched = QImage();
+    m_imageGeneration = generation;
+    m_imageValid = true;
+  }
+  return m_image;
+}
+
+const QImage& PictureView::stretchedImage() {
+  const QImage& image = pictureImage();
+  if (m_stretched.size() != size()) {
+    // Shrinking averages the pixels, so that one-pixel lines of a large chart stay visible;
+    // enlarging repeats them, as the picture's pixels are what the user clicks on.
+    const bool shrinking = image.width() > width() || image.height() > height();
+    m_stretched = image.scaled(size(), Qt::IgnoreAspectRatio,
+                               shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
+    ++m_stretchedImagesMade;
+  }
+  return m_stretched;
+}
+
+void PictureView::paintEvent(QPaintEvent* event) {
+  if (!m_picture || m_picture->width() <= 0 || m_picture->height() <= 0) return;
+  if (pictureImage().isNull()) return;
+  QPainter painter(this);
+  const QRect exposed = event->rect();
+  if (m_stretch)
+    painter.drawImage(exposed.topLeft(), stretchedImage(), exposed);
+  else
+    painter.drawImage(exposed.topLeft(), m_image, exposed & m_image.rect());
+}
+
+void PictureView::mousePressEvent(QMouseEvent* event) {
+  emit pressed(event->button(), viewPixel(event->position()));
+}
+
+void PictureView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second click of a double click is an ordinary press.
+  emit pressed(event->button(), viewPixel(event->position()));
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent* event) {
+  // Right and middle releases are routed by the event filter; this is the left button's, which
+  // Qt delivers here wherever the pointer is because the press grabbed the mouse.
+  if (event->button() == Qt::LeftButton)
+    emit released(event->button(), viewPixel(event->position()), event->globalPosition().toPoint());
+}
+
+bool PictureView::eventFilter(QObject* watched, QEvent* event) {
+  // Only the first delivery of a release is spontaneous; the copies Qt hands to the parents
+  // while the release propagates are not, so each release is looked at once.
+  if (event->type() != QEvent::MouseButtonRelease || !event->spontaneous() ||
+      !watched->isWidgetType())
+    return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (!isRightOrMiddle(mouse->button())) return false;
+  auto* target = static_cast<QWidget*>(watched);
+  if (target != this && target->window() != window()) return false;
+  // While the left button is held the mouse stays captured by the left press.
+  const bool captured = mouse->buttons().testFlag(Qt::LeftButton) && target == this;
+  const QPoint global = mouse->globalPosition().toPoint();
+  const QPoint position = viewPixel(mapFromGlobal(mouse->globalPosition()));
+  if (isEnabled() && (captured || visibleArea().contains(position))) {
+    emit released(mouse->button(), position, global);
+    return true;
+  }
+  // A release away from the view does not reach it: the pair is lost.
+  return target == this;
+}
+
+}  // namespace zelm

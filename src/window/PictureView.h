@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QImage>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace zelm {
+
+class Picture;
+
+/// The picture view: shows the picture stretched over its whole area (aspect ratio not kept) or
+/// at actual size from its top-left corner, and reports the mouse in its own pixels.
+///
+/// Mouse rules: a disabled view reports nothing. A left press captures the mouse, so its release
+/// is reported wherever the pointer then is. A right or middle release is reported only when the
+/// pointer is over the view's visible part (inside the scroll area's viewport), also when its
+/// press happened elsewhere in the window; otherwise it is lost. A double click is reported as an
+/// ordinary press.
+class PictureView final : public QWidget {
+  Q_OBJECT
+ public:
+  PictureView(QScrollArea& scrollArea, QWidget* parent);
+  ~PictureView() override;
+
+  void setPicture(const Picture* picture) { m_picture = picture; }
+  bool stretch() const { return m_stretch; }
+  void setStretch(bool stretch);
+  /// The picture may have changed: repaint it (once, at the next paint).
+  void pictureChanged();
+
+  /// The part of the view the user can see, in the view's own pixels.
+  QRect visibleArea() const;
+  /// How often the stretched picture has been made: once per change of the picture or the size,
+  /// never per paint.
+  int stretchedImagesMade() const { return m_stretchedImagesMade; }
+
+ signals:
+  void pressed(Qt::MouseButton button, const QPoint& position);
+  /// A release; globalPos is where the pointer was, for the context menu.
+  void released(Qt::MouseButton button, const QPoint& position, const QPoint& globalPos);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  /// The picture's image, asked for once per change of the picture: where the bitmap has no Qt
+  /// format the image is a converted copy.
+  const QImage& pictureImage();
+  /// The picture stretched to the view's size, made once per change of the picture or the size.
+  const QImage& stretchedImage();
+
+  QScrollArea& m_scrollArea;
+  const Picture* m_picture = nullptr;
+  bool m_stretch = true;
+  QImage m_image;
+  QImage m_stretched;
+  std::uint64_t m_imageGeneration = 0;
+  bool m_imageValid = false;
+  int m_stretchedImagesMade = 0;
+};
+
+}  // namespace zelm

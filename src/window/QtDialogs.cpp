@@ -1,0 +1,209 @@
+#include "window/QtDialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QPushButton>
+
+namespace zelm {
+
+namespace {
+
+/// Keeps a box's buttons in the order they are named, Yes, No, Cancel from left to right, also
+/// on desktops whose own order is different.
+class LeftToRightButtons final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_DialogButtonLayout) return QDialogButtonBox::WinLayout;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+QStyle* leftToRightButtons() {
+  static LeftToRightButtons* style = [] {
+    auto* s = new LeftToRightButtons;
+    s->setParent(qApp);
+    return s;
+  }();
+  return style;
+}
+
+std::unique_ptr<QMessageBox> makeBox(const QString& title, const QString& text,
+                                     QMessageBox::Icon icon) {
+  auto box = std::make_unique<QMessageBox>();
+  box->setWindowTitle(title);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(text);
+  box->setIcon(icon);
+  QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box->setDefaultButton(ok);
+  box->setEscapeButton(ok);
+  return box;
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const QString& filter) {
+  QStringList result;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // Qt reads the patterns from the brackets of the description; where the description does
+    // not show them, they are added.
+    if (description.contains(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      result << description;
+    else
+      result << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return result;
+}
+
+QString QtDefaultSuffix(const QString& defaultExtension) {
+  QString suffix = defaultExtension;
+  if (suffix.startsWith(QLatin1Char('*'))) suffix.remove(0, 1);
+  if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+  return suffix;
+}
+
+ConfirmBox::ConfirmBox(const QString& text, ConfirmButtons buttons) {
+  setWindowTitle(QStringLiteral("Confirm"));
+  setTextFormat(Qt::PlainText);
+  setText(text);
+  setIcon(QMessageBox::Question);
+  m_yes = addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+  m_no = addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+  if (buttons == ConfirmButtons::YesNoCancel)
+    m_cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  setDefaultButton(m_yes);
+  setEscapeButton(m_cancel ? m_cancel : m_no);
+  if (auto* buttonBox = findChild<QDialogButtonBox*>()) buttonBox->setStyle(leftToRightButtons());
+}
+
+ConfirmAnswer ConfirmBox::answer() const {
+  if (m_closedByCloseBox) return ConfirmAnswer::Cancel;
+  QAbstractButton* clicked = clickedButton();
+  if (clicked == m_yes) return ConfirmAnswer::Yes;
+  if (clicked == m_no) return ConfirmAnswer::No;
+  return ConfirmAnswer::Cancel;
+}
+
+void ConfirmBox::closeEvent(QCloseEvent* event) {
+  // Esc reaches the box as a key press and clicks the escape button, which closes it without a
+  // close event; a close event with nothing clicked yet is the close box (or Alt+F4).
+  if (!clickedButton()) m_closedByCloseBox = true;
+  QMessageBox::closeEvent(event);
+}
+
+std::unique_ptr<QMessageBox> MakeNoticeBox(const QString& title, const QString& text) {
+  return makeBox(title, text, QMessageBox::NoIcon);
+}
+
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& text) {
+  return makeBox(title, text, QMessageBox::Critical);
+}
+
+QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {}
+
+QtDialogs::~QtDialogs() = default;
+
+QFileDialog& QtDialogs::OpenDialog1() {
+  if (!m_openDialog) {
+    m_openDialog = std::make_unique<QFileDialog>(m_parent);
+    m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
+    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The open dialog does not insist that the file exists: a name typed that is not there is
+    // handed to the loader, which reports it.
+    m_openDialog->setFileMode(QFileDialog::AnyFile);
+  }
+  return *m_openDialog;
+}
+
+QFileDialog& QtDialogs::SaveDialog1() {
+  if (!m_saveDialog) {
+    m_saveDialog = std::make_unique<QFileDialog>(m_parent);
+    m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
+    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setFileMode(QFileDialog::AnyFile);
+  }
+  return *m_saveDialog;
+}
+
+bool QtDialogs::runFileDialog(QFileDialog& dialog, const FileDialogSettings& settings,
+                              QString& fileName) {
+  dialog.setWindowTitle(settings.title);
+  dialog.setNameFilters(QtNameFilters(settings.filter));
+  dialog.setDefaultSuffix(QtDefaultSuffix(settings.defaultExtension));
+  dialog.selectFile(fileName);
+  const int result = dialog.exec();
+  // The file name's completer can outlive the dialog as an invisible pop-up that would swallow
+  // the next click on the window.
+  for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+    QApplication::activePopupWidget()->close();
+  if (result != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  fileName = chosen.front();
+  return true;
+}
+
+bool QtDialogs::openFile(const FileDialogSettings& settings, QString& fileName) {
+  return runFileDialog(OpenDialog1(), settings, fileName);
+}
+
+bool QtDialogs::saveFile(const FileDialogSettings& settings, QString& fileName) {
+  return runFileDialog(SaveDialog1(), settings, fileName);
+}
+
+bool QtDialogs::chooseColor(QColor& color) {
+  if (!m_colorDialog) {
+    m_colorDialog = std::make_unique<QColorDialog>(m_parent);
+    m_colorDialog->setObjectName(QStringLiteral("ColorDialog1"));
+    m_colorDialog->setOption(QColorDialog::DontUseNativeDialog);
+  }
+  m_colorDialog->setCurrentColor(color);
+  if (m_colorDialog->exec() != QDialog::Accepted) return false;
+  color = m_colorDialog->selectedColor();
+  return true;
+}
+
+bool QtDialogs::chooseFont(QFont& font) {
+  if (!m_fontDialog) {
+    m_fontDialog = std::make_unique<QFontDialog>(m_parent);
+    m_fontDialog->setObjectName(QStringLiteral("FontDialog1"));
+    m_fontDialog->setOption(QFontDialog::DontUseNativeDialog);
+  }
+  m_fontDialog->setCurrentFont(font);
+  if (m_fontDialog->exec() != QDialog::Accepted) return false;
+  font = m_fontDialog->selectedFont();
+  return true;
+}
+
+void QtDialogs::notice(const QString& title, const QString& text) {
+  MakeNoticeBox(title, text)->exec();
+}
+
+void QtDialogs::error(const QString& title, const QString& text) {
+  MakeErrorBox(title, text)->exec();
+}
+
+ConfirmAnswer QtDialogs::confirm(const QString& text, ConfirmButtons buttons) {
+  ConfirmBox box(text, buttons);
+  box.exec();
+  return box.answer();
+}
+
+QAction* QtDialogs::popupMenu(QMenu& menu, const QPoint& globalPos) {
+  return menu.exec(globalPos);
+}
+
+}  // namespace zelm
