@@ -157,6 +157,7 @@ drive_start() {
   env -u QT_QPA_PLATFORMTHEME -u SESSION_MANAGER QT_QPA_PLATFORM=xcb \
     XDG_CONFIG_HOME="$drive_work/config" XDG_RUNTIME_DIR="$drive_work/runtime" \
     HOME="$drive_work" LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$drive_dir/lsan.supp" \
     "$zelm" >"$drive_work/zelm.log" 2>&1 &
   drive_pid=$!
   drive_watch=1
