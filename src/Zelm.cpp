@@ -1,4 +1,5 @@
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 #include <QApplication>
@@ -25,6 +26,10 @@ int main(int argc, char* argv[]) {
                stderr);
     return 1;
   }
+  // A file that reaches the size limit must fail its write with "Stream write error", not end
+  // the program and with it the unsaved work.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zelm"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
