@@ -108,7 +108,15 @@ drive_wait_window() {
   drive_poll "window \"$1\"" drive_find_window "$1"
   # Without a window manager Qt gives a new dialog the focus itself; make sure of it before
   # typing, as a person clicking into the dialog would.
-  xdotool windowfocus --sync "$drive_found" 2>/dev/null || true
+  local window=$drive_found
+  drive_poll "the keyboard focus on \"$1\"" drive_focus_on "$window"
+  drive_found=$window
+}
+
+drive_focus_on() {
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] && return 0
+  xdotool windowfocus "$1" 2>/dev/null
+  return 1
 }
 
 drive_shot() {
