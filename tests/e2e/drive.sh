@@ -172,7 +172,6 @@ drive_start() {
   xvfb_cleanups+=("drive_stop")
   drive_poll 'window "Zelm 1.0"' drive_find_window "Zelm 1.0"
   drive_win=$drive_found
-  drive_shot start
 }
 
 drive_stop() {
@@ -249,7 +248,6 @@ drive_right_drag() {
 drive_axes() {
   # shellcheck disable=SC2086,SC2154 # the plan's coordinates are words
   drive_right_drag $y_drag
-  drive_shot after-y-axis
   # shellcheck disable=SC2086,SC2154
   drive_right_drag $x_drag
   drive_shot after-axes
