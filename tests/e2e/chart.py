@@ -298,7 +298,6 @@ def main(argv):
         print(f"x_drag='{' '.join(f'{x} {y}' for x, y in X_DRAG)}'")
         print(f"x_row='{' '.join(map(str, X_ROW))}' y_row='{' '.join(map(str, Y_ROW))}'")
         print(f"clicks='{' '.join(f'{x} {y}' for x, y in CLICKS)}'")
-        print(f"expected_lines='{chr(10).join(expected_lines())}'")
     elif len(argv) == 3 and argv[1] == "locate":
         where = locate(argv[2])
         if where is None:
