@@ -13,8 +13,11 @@
 
 namespace {
 
-// Larger pictures are only read: copying them would exceed the fuzzer's memory limit.
-constexpr std::size_t kMaxCheckedPixelBytes = std::size_t{64} << 20;
+// Larger pictures are only read: copying them again and again would leave little time for
+// anything else (and could exceed the fuzzer's memory limit).
+constexpr std::size_t kMaxCheckedPixelBytes = std::size_t{16} << 20;
+// Every pixel's colour is looked up in pictures up to this size.
+constexpr std::size_t kMaxColourCheckedBytes = std::size_t{1} << 20;
 
 bool same(const zelm::Bitmap& a, const zelm::Bitmap& b) {
   if (a.width() != b.width() || a.height() != b.height() || a.bitsPerPixel() != b.bitsPerPixel() ||

@@ -5,6 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -283,7 +290,7 @@ bool clipSegment(Real& ax, Real& ay, Real& bx, Real& by, Real xMin, Real yMin, R
 Wide toWide(Real v, std::int64_t low, std::int64_t high) {
   if (!(v >= low)) return low;  // also catches NaN
   if (v > high) return high;
-  return static_cast<Wide>(v);
+  return static_cast<std::int64_t>(v);
 }
 
 // A line drawn with a round pen of the given width (2 or more): every pixel whose centre lies
@@ -302,59 +309,67 @@ void drawWideLine(PixelTarget& target, std::int64_t x0, std::int64_t y0, std::in
                    target.height() - 1 + margin)) {
     return;
   }
-  const Real dx = bx - ax;
-  const Real dy = by - ay;
-  const Real length = std::sqrt(dx * dx + dy * dy);
+  // From here on every number lies within the grown picture, where doubles are exact enough
+  // and much faster.
+  const double px = static_cast<double>(ax), py = static_cast<double>(ay);
+  const double qx = static_cast<double>(bx), qy = static_cast<double>(by);
+  const double radius = static_cast<double>(r);
+  const double dx = qx - px;
+  const double dy = qy - py;
+  const double lengthSquared = dx * dx + dy * dy;
+  const double reach = radius * std::sqrt(lengthSquared);
+  const double xLimit = static_cast<double>(target.width() + 1);
+  const auto column = [xLimit](double v) {
+    return static_cast<std::int64_t>(std::clamp(v, -2.0, xLimit));
+  };
   const Wide yFirst =
       std::max<Wide>(0, toWide(std::ceil(std::min(ay, by) - r), -1, target.height()));
   const Wide yLast = std::min<Wide>(target.height() - 1,
                                     toWide(std::floor(std::max(ay, by) + r), -1, target.height()));
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
   for (Wide y = yFirst; y <= yLast; ++y) {
-    const Real row = static_cast<Real>(y);
-    Real low = std::numeric_limits<Real>::infinity();
-    Real high = -low;
-    const auto disc = [&](Real cx, Real cy) {
-      const Real d = row - cy;
-      if (std::fabs(d) > r) return;
-      const Real half = std::sqrt(r * r - d * d);
+    const double row = static_cast<double>(y);
+    double low = kInfinity;
+    double high = -kInfinity;
+    const auto disc = [&](double cx, double cy) {
+      const double d = row - cy;
+      if (std::fabs(d) > radius) return;
+      const double half = std::sqrt(radius * radius - d * d);
       low = std::min(low, cx - half);
       high = std::max(high, cx + half);
     };
-    disc(ax, ay);
-    disc(bx, by);
-    if (length > 0) {
+    disc(px, py);
+    disc(qx, qy);
+    if (lengthSquared > 0) {
       // The band: points whose projection falls on the segment, within r of its line.
-      const Real ry = row - ay;
-      Real bandLow = -std::numeric_limits<Real>::infinity();
-      Real bandHigh = -bandLow;
+      const double ry = row - py;
+      double bandLow = -kInfinity;
+      double bandHigh = kInfinity;
       bool inBand = true;
       if (dy != 0) {
-        Real p = (ry * dx - r * length) / dy;
-        Real q = (ry * dx + r * length) / dy;
+        double p = (ry * dx - reach) / dy;
+        double q = (ry * dx + reach) / dy;
         if (p > q) std::swap(p, q);
-        bandLow = std::max(bandLow, ax + p);
-        bandHigh = std::min(bandHigh, ax + q);
+        bandLow = std::max(bandLow, px + p);
+        bandHigh = std::min(bandHigh, px + q);
       } else {
-        inBand = std::fabs(ry) <= r;
+        inBand = std::fabs(ry) <= radius;
       }
       if (dx != 0) {
-        Real p = -ry * dy / dx;
-        Real q = (length * length - ry * dy) / dx;
+        double p = -ry * dy / dx;
+        double q = (lengthSquared - ry * dy) / dx;
         if (p > q) std::swap(p, q);
-        bandLow = std::max(bandLow, ax + p);
-        bandHigh = std::min(bandHigh, ax + q);
+        bandLow = std::max(bandLow, px + p);
+        bandHigh = std::min(bandHigh, px + q);
       } else {
-        inBand = inBand && ry * dy >= 0 && ry * dy <= length * length;
+        inBand = inBand && ry * dy >= 0 && ry * dy <= lengthSquared;
       }
       if (inBand && bandLow <= bandHigh) {
         low = std::min(low, bandLow);
         high = std::max(high, bandHigh);
       }
     }
-    if (low <= high) {
-      target.fillSpan(y, toWide(std::ceil(low), -2, target.width() + 1),
-                      toWide(std::floor(high), -2, target.width() + 1), value);
-    }
+    if (low <= high) target.fillSpan(y, column(std::ceil(low)), column(std::floor(high)), value);
   }
 }
 
@@ -491,33 +506,174 @@ void drawWideEllipse(PixelTarget& target, std::int64_t x1, std::int64_t y1, std:
   }
 }
 
-// Sets the pixels under the set pixels of an 8-bit coverage mask placed at (left, top).
-void paintMask(PixelTarget& target, const QImage& mask, std::int64_t left, std::int64_t top,
-               std::uint32_t value) {
-  for (int my = 0; my < mask.height(); ++my) {
-    const uchar* line = mask.constScanLine(my);
-    for (int mx = 0; mx < mask.width();) {
-      if (line[mx] < 0x80) {
-        ++mx;
-        continue;
-      }
-      const int runStart = mx;
-      while (mx < mask.width() && line[mx] >= 0x80)
-        ++mx;
-      target.fillSpan(Wide{top} + my, Wide{left} + runStart, Wide{left} + mx - 1, value);
-    }
-  }
-}
+// Labels. Qt lays out and rasterises the glyphs into an 8-bit coverage mask; its set pixels
+// become runs of a row that are written into the bitmap in its own format.
+
+// A row's run of glyph pixels, relative to the label's top-left corner.
+struct LabelRun {
+  std::int64_t y, x0, x1;
+};
+
+// Where a label lies relative to its top-left corner, in picture pixels: the box that holds its
+// text cell and its ink with a pixel to spare all round (right and bottom exclusive), and the
+// cell that a solid brush fills.
+struct LabelExtent {
+  std::int64_t left, top, right, bottom;
+  std::int64_t cellWidth, cellHeight;
+};
+
+// Masks are drawn in bands of at most this many bytes.
+constexpr int kMaskBytes = 1 << 22;
+// Labels whose box holds at most this many pixels are rasterised whole and kept.
+constexpr std::int64_t kKeptLabelPixels = 1 << 22;
+// The kept labels hold at most this many runs in all.
+constexpr std::size_t kKeptRuns = 1 << 20;
 
 // The height at which Qt lays out and rasterises a label: the character height where Qt can
 // draw it, else smaller, the outlines being scaled up. The layout's 26.6 fixed-point positions
 // overflow beyond 2^25 pixels, so long texts are laid out smaller still.
-constexpr int kMaskBytes = 1 << 22;
-
 int glyphPixelsFor(std::int64_t height, qsizetype length) {
   const std::int64_t layoutLimit =
       std::max<std::int64_t>(1, (std::int64_t{1} << 23) / std::max<qsizetype>(length, 1));
   return static_cast<int>(std::min<std::int64_t>({height, kMaxGlyphPixels, layoutLimit}));
+}
+
+// A label laid out by Qt at a character height.
+class LabelLayout {
+ public:
+  LabelLayout(const std::string& text, std::int64_t height)
+      : m_text(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+        m_height(height),
+        m_glyphPixels(glyphPixelsFor(height, m_text.size())),
+        m_font(LabelFont(m_glyphPixels)),
+        m_scale(static_cast<Real>(height) / m_glyphPixels) {
+    const QFontMetrics metrics(m_font);
+    m_ascent = metrics.ascent();
+    const int advance = metrics.horizontalAdvance(m_text);
+    const QRect ink = metrics.boundingRect(m_text).translated(0, m_ascent);
+    const auto scaled = [this](int v, int spare) {
+      return static_cast<std::int64_t>(std::floor(v * m_scale)) + spare;
+    };
+    m_extent.left = scaled(std::min(0, ink.left()), -1);
+    m_extent.top = scaled(std::min(0, ink.top()), -1);
+    m_extent.right = scaled(std::max(advance, ink.right() + 1), 2);
+    m_extent.bottom = scaled(std::max(metrics.height(), ink.bottom() + 1), 2);
+    m_extent.cellWidth = static_cast<std::int64_t>(std::ceil(advance * m_scale));
+    m_extent.cellHeight = static_cast<std::int64_t>(std::ceil(metrics.height() * m_scale));
+  }
+
+  const LabelExtent& extent() const { return m_extent; }
+
+  // Draws the glyphs into the mask with the label's top-left corner at (originX, originY).
+  void draw(QImage& mask, double originX, double originY) const {
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    if (m_glyphPixels == m_height) {
+      painter.setFont(m_font);
+      painter.setPen(QColor(0, 0, 0));
+      painter.drawText(QPointF(originX, originY + m_ascent), m_text);
+    } else {
+      if (m_outline.isEmpty()) m_outline.addText(0, m_ascent, m_font, m_text);
+      const auto s = static_cast<double>(m_scale);
+      painter.fillPath(QTransform(s, 0, 0, s, originX, originY).map(m_outline), QColor(0, 0, 0));
+    }
+  }
+
+ private:
+  QString m_text;
+  std::int64_t m_height;
+  int m_glyphPixels;
+  QFont m_font;
+  Real m_scale;
+  int m_ascent = 0;
+  LabelExtent m_extent{};
+  mutable QPainterPath m_outline;  // made at the first draw, for heights Qt cannot rasterise
+};
+
+// Calls run(y, x0, x1) for every run of set pixels in the mask.
+template <typename Run>
+void forEachRun(const QImage& mask, Run&& run) {
+  const int width = mask.width();
+  const int height = mask.height();
+  for (int my = 0; my < height; ++my) {
+    const uchar* line = mask.constScanLine(my);
+    int mx = 0;
+    while (mx < width) {
+      if (line[mx] < 0x80) {
+        ++mx;
+        continue;
+      }
+      const int start = mx;
+      while (mx < width && line[mx] >= 0x80)
+        ++mx;
+      run(my, start, mx - 1);
+    }
+  }
+}
+
+struct RenderedLabel {
+  LabelExtent extent;
+  std::vector<LabelRun> runs;
+};
+
+// The whole label rasterised once.
+std::shared_ptr<const RenderedLabel> renderWhole(const LabelLayout& layout) {
+  const LabelExtent& e = layout.extent();
+  QImage mask(static_cast<int>(e.right - e.left), static_cast<int>(e.bottom - e.top),
+              QImage::Format_Alpha8);
+  if (mask.isNull()) return nullptr;
+  mask.fill(0);
+  layout.draw(mask, static_cast<double>(-e.left), static_cast<double>(-e.top));
+  auto rendered = std::make_shared<RenderedLabel>();
+  rendered->extent = e;
+  forEachRun(mask, [&](int my, int x0, int x1) {
+    rendered->runs.push_back({e.top + my, e.left + x0, e.left + x1});
+  });
+  return rendered;
+}
+
+// Labels already rasterised, by text and character height, so that a redraw, which draws the
+// same labels again, spends nothing on the glyphs. The least recently used go first.
+class LabelStore {
+ public:
+  std::shared_ptr<const RenderedLabel> find(const std::string& text, std::int64_t height) {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_index.find({height, text});
+    if (found == m_index.end()) return nullptr;
+    m_order.splice(m_order.begin(), m_order, found->second);
+    return found->second->label;
+  }
+
+  void keep(const std::string& text, std::int64_t height,
+            std::shared_ptr<const RenderedLabel> label) {
+    const std::lock_guard lock(m_mutex);
+    if (label->runs.size() > kKeptRuns || m_index.count({height, text})) return;
+    m_runs += label->runs.size();
+    m_order.push_front({{height, text}, std::move(label)});
+    m_index.emplace(m_order.front().key, m_order.begin());
+    while (m_runs > kKeptRuns) {
+      m_runs -= m_order.back().label->runs.size();
+      m_index.erase(m_order.back().key);
+      m_order.pop_back();
+    }
+  }
+
+ private:
+  using Key = std::pair<std::int64_t, std::string>;
+  struct Entry {
+    Key key;
+    std::shared_ptr<const RenderedLabel> label;
+  };
+  std::mutex m_mutex;
+  std::list<Entry> m_order;
+  std::map<Key, std::list<Entry>::iterator> m_index;
+  std::size_t m_runs = 0;
+};
+
+LabelStore& keptLabels() {
+  static LabelStore store;
+  return store;
 }
 
 }  // namespace
@@ -619,71 +775,52 @@ void Canvas::DrawEllipse(std::int64_t x1, std::int64_t y1, std::int64_t x2, std:
 void Canvas::DrawLabel(std::int64_t x, std::int64_t y, const std::string& text) {
   PixelTarget target(m_bitmap);
   if (!target.drawable() || text.empty()) return;
-
-  const QString label = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const std::int64_t height = CharacterHeightFor(m_fontSize);
-  const int glyphPixels = glyphPixelsFor(height, label.size());
-  const QFont font = LabelFont(glyphPixels);
-  const QFontMetrics metrics(font);
-  const Real scale = static_cast<Real>(height) / glyphPixels;
+  std::shared_ptr<const RenderedLabel> rendered = keptLabels().find(text, height);
+  std::optional<LabelLayout> layout;
+  const LabelExtent extent = rendered ? rendered->extent : layout.emplace(text, height).extent();
 
-  // The text cell, and the ink that may stick out of it, relative to (x, y) in glyph pixels.
-  const int ascent = metrics.ascent();
-  const int advance = metrics.horizontalAdvance(label);
-  const QRect ink = metrics.boundingRect(label).translated(0, ascent);
-  const Real left = std::min(0, ink.left());
-  const Real right = std::max(advance, ink.right() + 1);
-  const Real top = std::min(0, ink.top());
-  const Real bottom = std::max(metrics.height(), ink.bottom() + 1);
-
-  // The part of that box, one pixel larger all round, that lies in the picture.
-  const auto clipX = [&](Real v) { return toWide(std::floor(v), -2, target.width() + 1); };
-  const auto clipY = [&](Real v) { return toWide(std::floor(v), -2, target.height() + 1); };
-  const Wide boxLeft = std::max<Wide>(0, clipX(x + left * scale) - 1);
-  const Wide boxRight = std::min<Wide>(target.width(), clipX(x + right * scale) + 2);
-  const Wide boxTop = std::max<Wide>(0, clipY(y + top * scale) - 1);
-  const Wide boxBottom = std::min<Wide>(target.height(), clipY(y + bottom * scale) + 2);
+  // The part of the label's box that lies in the picture.
+  const Wide boxLeft = std::max<Wide>(0, Wide{x} + extent.left);
+  const Wide boxRight = std::min<Wide>(target.width(), Wide{x} + extent.right);
+  const Wide boxTop = std::max<Wide>(0, Wide{y} + extent.top);
+  const Wide boxBottom = std::min<Wide>(target.height(), Wide{y} + extent.bottom);
   if (boxLeft >= boxRight || boxTop >= boxBottom) return;
 
   if (m_brushStyle == BrushStyle::Solid) {
     const std::uint32_t brushValue = PixelValueFor(m_bitmap, m_brushColor);
-    const Wide cellRight = toWide(std::ceil(x + advance * scale), -2, target.width() + 1);
-    const Wide cellBottom =
-        toWide(std::ceil(y + metrics.height() * scale), -2, target.height() + 1);
+    const Wide cellBottom = std::min<Wide>(target.height(), Wide{y} + extent.cellHeight);
     for (Wide row = std::max<Wide>(y, 0); row < cellBottom; ++row) {
-      target.fillSpan(row, x, cellRight - 1, brushValue);
+      target.fillSpan(row, x, Wide{x} + extent.cellWidth - 1, brushValue);
     }
   }
 
-  // The glyphs are rasterised into a coverage mask of the visible part of the label, a band of
-  // rows at a time, so that even a label larger than the picture needs little memory.
-  QPainterPath outline;
-  if (glyphPixels != height) outline.addText(0, ascent, font, label);
   const std::uint32_t fontValue = PixelValueFor(m_bitmap, m_fontColor);
-  const auto maskWidth = static_cast<int>(boxRight - boxLeft);
-  const int bandRows = std::max(1, kMaskBytes / maskWidth);
-  for (Wide bandTop = boxTop; bandTop < boxBottom; bandTop += bandRows) {
-    const auto rows = static_cast<int>(std::min<Wide>(bandRows, boxBottom - bandTop));
-    QImage mask(maskWidth, rows, QImage::Format_Alpha8);
-    if (mask.isNull()) return;
-    mask.fill(0);
-    {
-      QPainter painter(&mask);
-      painter.setRenderHint(QPainter::Antialiasing, false);
-      painter.setRenderHint(QPainter::TextAntialiasing, false);
-      const auto originX = static_cast<double>(Wide{x} - boxLeft);
-      const auto originY = static_cast<double>(Wide{y} - bandTop);
-      if (glyphPixels == height) {
-        painter.setFont(font);
-        painter.setPen(QColor(0, 0, 0));
-        painter.drawText(QPointF(originX, originY + ascent), label);
-      } else {
-        const auto s = static_cast<double>(scale);
-        painter.fillPath(QTransform(s, 0, 0, s, originX, originY).map(outline), QColor(0, 0, 0));
-      }
+  if (!rendered &&
+      Wide{extent.right - extent.left} * (extent.bottom - extent.top) <= kKeptLabelPixels) {
+    rendered = renderWhole(*layout);
+    if (rendered) keptLabels().keep(text, height, rendered);
+  }
+  if (rendered) {
+    for (const LabelRun& run : rendered->runs) {
+      target.fillSpan(Wide{y} + run.y, Wide{x} + run.x0, Wide{x} + run.x1, fontValue);
     }
-    paintMask(target, mask, static_cast<std::int64_t>(boxLeft), static_cast<std::int64_t>(bandTop),
-              fontValue);
+  } else {
+    // A label too large to keep: only its visible part is rasterised, a band of rows at a
+    // time, so that even one larger than the picture needs little memory.
+    const auto maskWidth = static_cast<int>(boxRight - boxLeft);
+    const int bandRows = std::max(1, kMaskBytes / maskWidth);
+    for (Wide bandTop = boxTop; bandTop < boxBottom; bandTop += bandRows) {
+      const auto rows = static_cast<int>(std::min<Wide>(bandRows, boxBottom - bandTop));
+      QImage mask(maskWidth, rows, QImage::Format_Alpha8);
+      if (mask.isNull()) break;
+      mask.fill(0);
+      layout->draw(mask, static_cast<double>(Wide{x} - boxLeft),
+                   static_cast<double>(Wide{y} - bandTop));
+      forEachRun(mask, [&](int my, int x0, int x1) {
+        target.fillSpan(bandTop + my, boxLeft + x0, boxLeft + x1, fontValue);
+      });
+    }
   }
   if (target.touched()) changed();
 }

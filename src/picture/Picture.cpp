@@ -6,8 +6,10 @@
 
 #include <cerrno>
 
+#include "picture/BitmapImage.h"
 #include "picture/BmpReader.h"
 #include "picture/BmpWriter.h"
+#include "picture/Canvas.h"
 #include "picture/ForeignPicture.h"
 #include "runtime/Error.h"
 
@@ -56,73 +58,6 @@ std::vector<std::uint8_t> readWholeFile(const std::string& fileName, const char*
   return bytes;
 }
 
-/// Qt's colour table for an indexed image: every index the depth allows, opaque, black where
-/// the bitmap's table ends.
-QList<QRgb> qtColorTable(const Bitmap& b) {
-  QList<QRgb> table(1 << b.bitsPerPixel(), qRgb(0, 0, 0));
-  for (std::size_t i = 0; i < b.colorTable().size() && i < static_cast<std::size_t>(table.size());
-       ++i)
-    table[static_cast<qsizetype>(i)] = 0xFF000000u | b.colorTable()[i];
-  return table;
-}
-
-QImage convertedCopy(const Bitmap& b) {
-  QImage image(b.width(), b.height(), QImage::Format_RGB32);
-  for (std::int32_t y = 0; y < b.height(); ++y) {
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (std::int32_t x = 0; x < b.width(); ++x)
-      out[x] = 0xFF000000u | b.rgbAt(x, y);
-  }
-  return image;
-}
-
-/// A QImage over the bitmap's own rows where Qt has their format, else a converted copy.
-QImage viewOf(const Bitmap& b) {
-  if (b.empty()) return {};
-  const auto view = [&](QImage::Format format) {
-    return QImage(b.pixels(), b.width(), b.height(), static_cast<qsizetype>(b.stride()), format);
-  };
-  const ColorMasks masks = b.effectiveMasks();
-  switch (b.bitsPerPixel()) {
-    case 1: {
-      QImage image = view(QImage::Format_Mono);
-      image.setColorTable(qtColorTable(b));
-      return image;
-    }
-    case 8: {
-      QImage image = view(QImage::Format_Indexed8);
-      image.setColorTable(qtColorTable(b));
-      return image;
-    }
-    case 4: {
-      // Qt has no 4-bit format: one index byte per pixel.
-      QImage image(b.width(), b.height(), QImage::Format_Indexed8);
-      for (std::int32_t y = 0; y < b.height(); ++y) {
-        const std::uint8_t* in = b.row(y);
-        std::uint8_t* out = image.scanLine(y);
-        for (std::int32_t x = 0; x < b.width(); ++x)
-          out[x] = (x & 1) ? in[x >> 1] & 0x0F : in[x >> 1] >> 4;
-      }
-      QList<QRgb> table = qtColorTable(b);
-      table.resize(256, qRgb(0, 0, 0));
-      image.setColorTable(table);
-      return image;
-    }
-    case 16:
-      if (masks == ColorMasks{0x7C00, 0x03E0, 0x001F}) return view(QImage::Format_RGB555);
-      if (masks == ColorMasks{0xF800, 0x07E0, 0x001F}) return view(QImage::Format_RGB16);
-      return convertedCopy(b);
-    case 24:
-      return view(QImage::Format_BGR888);
-    case 32:
-      if (masks == ColorMasks{0x00FF0000, 0x0000FF00, 0x000000FF})
-        return view(QImage::Format_RGB32);
-      return convertedCopy(b);
-    default:
-      return {};
-  }
-}
-
 }  // namespace
 
 /// Forwards to the bitmap's surface and reports every operation that changes pixels.
@@ -155,6 +90,11 @@ class Picture::TrackingSurface final : public DrawingSurface {
   std::unique_ptr<DrawingSurface> m_inner;
   Picture& m_owner;
 };
+
+Picture::Picture(Color windowTextColor)
+    : Picture([windowTextColor](zelm::Bitmap& bitmap) {
+        return std::make_unique<zelm::Canvas>(bitmap, windowTextColor);
+      }) {}
 
 Picture::Picture(SurfaceFactory makeSurface) : m_makeSurface(std::move(makeSurface)) {}
 
@@ -204,7 +144,8 @@ int Picture::height() const {
 
 QImage Picture::image() const {
   if (m_kind == Kind::Icon || m_kind == Kind::Metafile) return m_image;
-  return viewOf(m_bitmap);
+  // The view is writable, as the bitmap is the window's to draw on.
+  return BitmapImage(const_cast<zelm::Bitmap&>(m_bitmap));
 }
 
 void Picture::SaveToFile(const std::string& fileName) const {

@@ -22,6 +22,9 @@ class Picture : public AnnotatedPicture {
   /// Makes the drawing surface of a freshly loaded bitmap.
   using SurfaceFactory = std::function<std::unique_ptr<DrawingSurface>(zelm::Bitmap&)>;
 
+  /// A picture whose bitmaps are drawn on by zelm::Canvas, its text in the window-text colour.
+  explicit Picture(Color windowTextColor = MakeColor(0, 0, 0));
+  /// A picture whose bitmaps are drawn on by the factory's surfaces.
   explicit Picture(SurfaceFactory makeSurface);
   ~Picture() override;
   Picture(const Picture&) = delete;
@@ -42,9 +45,9 @@ class Picture : public AnnotatedPicture {
   zelm::Bitmap& bitmap() { return m_bitmap; }
   const zelm::Bitmap& bitmap() const { return m_bitmap; }
 
-  /// What the window shows. For a bitmap it is a view of the bitmap's own pixels wherever Qt
-  /// has the format (1 and 8 bits, 16 bits 5-5-5 and 5-6-5, 24 bits, 32 bits 8-8-8) and a
-  /// converted copy otherwise; a view is valid until the next load.
+  /// What the window shows. For a bitmap it is BitmapImage's view of the bitmap's own pixels
+  /// wherever Qt has the format (1 and 8 bits, 16 bits 5-5-5 and 5-6-5, 24 bits, 32 bits
+  /// 8-8-8) and a converted copy otherwise; a view is valid until the next load.
   QImage image() const;
 
   /// Writes the picture to the file: a bitmap (or nothing loaded) as a BMP file in its own

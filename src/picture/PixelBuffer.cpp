@@ -52,14 +52,20 @@ bool PixelBuffer::keepsMemoryFor(std::size_t size) const {
 }
 
 bool PixelBuffer::resize(std::size_t size) {
+  return resize(size, size / 10);
+}
+
+bool PixelBuffer::resize(std::size_t size, std::size_t slack) {
   if (keepsMemoryFor(size)) {
     m_size = size;
     return size == 0;
   }
-  const bool huge = size >= kHugePage;
-  const std::size_t capacity = roundUp(size, huge ? kHugePage : 4096);
+  // Small pages cost far more to touch first than huge ones, so the tail beyond the last whole
+  // huge page is one too unless that wastes more than the slack allows.
+  const bool hugeTail = roundUp(size, kHugePage) - size <= slack;
+  const std::size_t capacity = roundUp(size, hugeTail ? kHugePage : 4096);
   void* memory = nullptr;
-  if (huge) {
+  if (size >= kHugePage) {
     // Over-allocate by one huge page and trim, so the buffer starts on a 2 MiB boundary.
     const std::size_t span = capacity + kHugePage;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -71,7 +77,7 @@ bool PixelBuffer::resize(std::size_t size) {
     if (end > aligned + capacity)
       munmap(reinterpret_cast<void*>(aligned + capacity), end - aligned - capacity);
     memory = reinterpret_cast<void*>(aligned);
-    madvise(memory, capacity, MADV_HUGEPAGE);
+    madvise(memory, capacity / kHugePage * kHugePage, MADV_HUGEPAGE);
   } else {
     memory = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();

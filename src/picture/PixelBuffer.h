@@ -19,9 +19,11 @@ class PixelBuffer {
 
   /// Makes room for size bytes, keeping the memory when it is large enough and not much larger.
   /// The contents are unspecified afterwards, except that fresh memory is all zero: the result
-  /// says so (true when the bytes are known to be zero). Throws std::bad_alloc when memory
-  /// cannot be had.
+  /// says so (true when the bytes are known to be zero). New memory comes in huge pages, the
+  /// last one too when rounding up to it adds no more than `slack` bytes (by default a tenth of
+  /// the size). Throws std::bad_alloc when memory cannot be had.
   bool resize(std::size_t size);
+  bool resize(std::size_t size, std::size_t slack);
   /// True when resize(size) would keep the present memory.
   bool keepsMemoryFor(std::size_t size) const;
   void clear();

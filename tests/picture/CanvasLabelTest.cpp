@@ -175,6 +175,28 @@ TEST_P(HugeLabelTest, PictureInsideAStemIsFilled) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeLabelTest, ::testing::Values(3000, 60000, 100'000'000));
 
+TEST(LabelBandTest, BandsOfAHugeLabelJoinWithoutASeam) {
+  // A label this large is rasterised a band of rows at a time; the straight stems of "ll" must
+  // cross the picture as identical rows, through the band boundaries.
+  const PixelFormat format{"Bits8", 8, false, {}, {0xFFFFFF, 0x0000FF}, 0, 1};
+  Bitmap bitmap = testing::MakeBitmap(format, 1900, 3100, 0);
+  Canvas canvas(bitmap);
+  canvas.SetBrushStyle(BrushStyle::Clear);
+  canvas.SetFontColor(MakeColor(0, 0, 255));
+  canvas.SetFontSize(3000);  // 4000 pixels
+  canvas.DrawLabel(0, -500, "ll");
+  const auto row = [&](int y) {
+    std::string ink;
+    for (int x = 0; x < bitmap.width(); ++x)
+      ink += testing::PixelAt(bitmap, x, y) ? 'X' : '.';
+    return ink;
+  };
+  const std::string stems = row(400);
+  EXPECT_NE(stems.find("X.", stems.find('X')), std::string::npos) << "two stems expected";
+  for (int y = 400; y <= 3000; y += 1)
+    ASSERT_EQ(row(y), stems) << "row " << y;
+}
+
 struct HeightCase {
   std::string name;
   int pixelsPerInch;

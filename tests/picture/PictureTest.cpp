@@ -554,5 +554,37 @@ INSTANTIATE_TEST_SUITE_P(
                      -1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------------------------
+// With the real drawing surface.
+
+TEST(PictureWithCanvas, DrawsIntoTheBitmapAndStartsAfreshAfterEveryLoad) {
+  TempDir dir;
+  BmpFields f;
+  f.bitsPerPixel = 24;
+  f.width = 10;
+  f.height = 10;
+  f.table = {};
+  f.pixels.assign(Bitmap::strideFor(10, 24) * 10, 0xFF);
+  const std::string name = dir.file("white.bmp");
+  WriteFileBytes(name, BuildBmp(f));
+
+  Picture picture;
+  picture.LoadFromFile(name);
+  const std::uint64_t loaded = picture.generation();
+  picture.Canvas().SetPenColor(MakeColor(255, 0, 0));
+  picture.Canvas().SetPenPosition(0, 5);
+  picture.Canvas().DrawLineTo(9, 5);
+  EXPECT_EQ(0xFF0000u, picture.bitmap().rgbAt(3, 5));
+  EXPECT_EQ(qRgb(255, 0, 0), picture.image().pixel(3, 5));
+  EXPECT_GT(picture.generation(), loaded);
+
+  // The reload brings back the clean picture and a surface with the black pen of a fresh one.
+  picture.LoadFromFile(name);
+  EXPECT_EQ(0xFFFFFFu, picture.bitmap().rgbAt(3, 5));
+  picture.Canvas().SetPenPosition(0, 2);
+  picture.Canvas().DrawLineTo(9, 2);
+  EXPECT_EQ(0x000000u, picture.bitmap().rgbAt(3, 2));
+}
+
 }  // namespace
 }  // namespace zelm::test

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of the window from a real run of Zelm under a private Xvfb: the
+# typical use on the end-to-end test's chart (tests/e2e/drive.sh drives it), with a picture of
+# the window after each step.
+#
+#   scripts/screenshots.sh      writes docs/images/zelm-window.png (the digitized chart) and
+#                               docs/images/step-1-load.png ... step-4-points.png
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target zelm >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelm-screenshots.XXXXXX")
+source tests/e2e/xvfb.sh
+source tests/e2e/drive.sh
+
+python3 tests/e2e/chart.py fixture "$work/chart.bmp"
+xvfb_start
+mkdir -p "$work/shots" docs/images
+drive_shots=$work/shots
+
+drive_start build/bin/zelm "$work"
+drive_load "$work/chart.bmp"
+drive_axes
+drive_settings
+drive_points
+drive_save "$work/chart-digitized.txt"
+drive_exit
+
+# Without their time stamps, so that the same window gives the same files.
+keep() { convert-im6.q16 "$work/shots/$1.png" -strip "docs/images/$2.png"; }
+keep after-load step-1-load
+keep after-axes step-2-axes
+keep after-set step-3-set
+keep after-points step-4-points
+keep after-points zelm-window
+rm -rf "$work"
+ls -l docs/images

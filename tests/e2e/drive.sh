@@ -1,0 +1,306 @@
+# shellcheck shell=bash
+# Drives the real Zelm window under X with xdotool, as a person would: the typical use from
+# LOAD to EXIT on the fixture chart of chart.py. Source it after xvfb.sh; the end-to-end test
+# and scripts/screenshots.sh share it.
+#
+#   drive_start ZELM WORKDIR       starts the program (its output goes to WORKDIR/zelm.log)
+#   drive_load FILE                LOAD, the file name typed into the open dialog
+#   drive_axes                     the Y axis dragged down, the X axis right, each menu escaped
+#   drive_settings                 both scale rows typed, then SET
+#   drive_points                   three left clicks on the curve
+#   drive_save TXT                 SAVE: the coordinates to TXT, the picture under the offered name
+#   drive_exit                     EXIT, "Save before exit?" answered No, and the program's end
+#
+# Every wait polls with a time limit; a failed step prints what was on the screen, saves a
+# screenshot of the whole screen to WORKDIR/failure.png and ends the script.
+
+drive_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+drive_timeout=${ZELM_E2E_TIMEOUT:-20} # seconds per wait; a sanitizer build starts slowly
+drive_work=
+drive_pid=
+drive_watch= # set while the program must keep running
+drive_win=
+drive_view_x=
+drive_view_y=
+drive_reason= # what the last failed check of drive_poll saw
+# Set by the caller to a folder to get a picture of the window after each step.
+drive_shots=
+
+# The plan of the gestures (y_drag, x_drag, x_row, y_row, clicks) comes from the chart.
+eval "$(python3 "$drive_dir/chart.py" plan)"
+
+drive_fail() {
+  echo "FAIL: $*" >&2
+  echo "-- windows on the screen:" >&2
+  local id
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    echo "   $id '$(xdotool getwindowname "$id" 2>/dev/null)' $(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')" >&2
+  done
+  if [[ -n $drive_work ]]; then
+    import-im6.q16 -window root "$drive_work/failure.png" 2>/dev/null &&
+      echo "-- screenshot: $drive_work/failure.png" >&2
+    if [[ -s $drive_work/zelm.log ]]; then
+      echo "-- the program's output:" >&2
+      cat "$drive_work/zelm.log" >&2
+    fi
+    echo "-- files:" >&2
+    find "$drive_work" -maxdepth 1 -type f -printf '   %f %s bytes\n' >&2
+  fi
+  exit 1
+}
+
+drive_now_ms() {
+  local us=${EPOCHREALTIME//[!0-9]/}
+  echo $((10#$us / 1000))
+}
+
+# drive_poll WHAT COMMAND...: runs COMMAND every 50 ms until it succeeds, for drive_timeout.
+drive_poll() {
+  local what=$1 deadline=$(($(drive_now_ms) + drive_timeout * 1000))
+  shift
+  drive_reason=
+  until "$@"; do
+    if [[ -n $drive_watch ]] && ! kill -0 "$drive_pid" 2>/dev/null; then
+      drive_watch=
+      drive_fail "the program ended while waiting for $what"
+    fi
+    (($(drive_now_ms) < deadline)) || drive_fail "no $what after $drive_timeout s${drive_reason:+ ($drive_reason)}"
+    sleep 0.05
+  done
+}
+
+# drive_poll_quiet COMMAND...: as drive_poll, but returns 1 at the time limit.
+drive_poll_quiet() {
+  local deadline=$(($(drive_now_ms) + drive_timeout * 1000))
+  until "$@"; do
+    (($(drive_now_ms) < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# The visible top-level window whose title is exactly TITLE, into drive_found.
+drive_find_window() {
+  drive_found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [[ -n $drive_found ]]
+}
+
+drive_window_gone() {
+  ! xdotool getwindowname "$1" >/dev/null 2>&1 ||
+    [[ $(xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: //p') != IsViewable ]]
+}
+
+# The program's pop-up menu, into drive_found: without a window manager a menu is the only
+# override-redirect window it maps while the pointer rests on the picture view (a tooltip is
+# one too, but the view has none).
+drive_find_popup() {
+  local id info
+  for id in $(xdotool search --onlyvisible --classname '^zelm$' 2>/dev/null); do
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    if grep -q 'Override Redirect State: yes' <<<"$info" && grep -q 'Map State: IsViewable' <<<"$info"; then
+      drive_found=$id
+      return 0
+    fi
+  done
+  return 1
+}
+
+drive_wait_window() {
+  drive_poll "window \"$1\"" drive_find_window "$1"
+  # Without a window manager Qt gives a new dialog the focus itself; make sure of it before
+  # typing, as a person clicking into the dialog would.
+  local window=$drive_found
+  drive_poll "the keyboard focus on \"$1\"" drive_focus_on "$window"
+  drive_found=$window
+}
+
+drive_focus_on() {
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] && return 0
+  xdotool windowfocus "$1" 2>/dev/null
+  return 1
+}
+
+drive_shot() {
+  [[ -n $drive_shots ]] || return 0
+  # The window shows the result of the last event once the program has handled it; wait
+  # until two pictures taken a moment apart agree.
+  local a=$drive_work/shot-a.png b=$drive_work/shot-b.png n
+  import-im6.q16 -window "$drive_win" "$a"
+  for ((n = 0; n < 40; n++)); do
+    sleep 0.15
+    import-im6.q16 -window "$drive_win" "$b"
+    if cmp -s <(convert-im6.q16 "$a" rgb:-) <(convert-im6.q16 "$b" rgb:-); then
+      break
+    fi
+    mv "$b" "$a"
+  done
+  mv "$a" "$drive_shots/$1.png"
+  rm -f "$b"
+}
+
+# drive_click X Y [BUTTON]: a click at window position X, Y.
+drive_click() {
+  xdotool mousemove --window "$drive_win" "$1" "$2" click "${3:-1}"
+}
+
+# The centre of a control of the side panel, from its place in the layout: the panel sits at
+# 8, 8 in the window, and each control at its own position in the panel.
+drive_click_control() {
+  local x=$1 y=$2 w=$3 h=$4
+  drive_click $((8 + x + w / 2)) $((8 + y + h / 2))
+}
+
+drive_type_field() {
+  drive_click_control "$1" "$2" "$3" "$4"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "$5"
+}
+
+drive_start() {
+  local zelm=$1
+  drive_work=$2
+  mkdir -p "$drive_work/config" "$drive_work/runtime"
+  chmod 700 "$drive_work/runtime"
+  # A clean Qt: its own widget dialogs, no settings of the user, a full stop as the decimal
+  # separator.
+  env -u QT_QPA_PLATFORMTHEME -u SESSION_MANAGER QT_QPA_PLATFORM=xcb \
+    XDG_CONFIG_HOME="$drive_work/config" XDG_RUNTIME_DIR="$drive_work/runtime" \
+    HOME="$drive_work" LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$drive_dir/lsan.supp" \
+    "$zelm" >"$drive_work/zelm.log" 2>&1 &
+  drive_pid=$!
+  drive_watch=1
+  xvfb_cleanups+=("drive_stop")
+  drive_poll 'window "Zelm 1.0"' drive_find_window "Zelm 1.0"
+  drive_win=$drive_found
+}
+
+drive_stop() {
+  drive_watch=
+  if [[ -n $drive_pid ]]; then
+    kill "$drive_pid" 2>/dev/null || true
+    wait "$drive_pid" 2>/dev/null || true
+    drive_pid=
+  fi
+}
+
+# Clicks one of the panel's buttons by its caption.
+drive_button() {
+  case $1 in
+    SET) drive_click_control 656 388 105 22 ;;
+    LOAD) drive_click_control 656 426 105 24 ;;
+    SAVE) drive_click_control 656 449 105 24 ;;
+    EXIT) drive_click_control 656 472 105 25 ;;
+  esac
+}
+
+# Types a full file name into the file dialog with TITLE and accepts it.
+drive_file_dialog() {
+  local title=$1 name=$2
+  drive_wait_window "$title"
+  local dialog=$drive_found
+  if [[ -n $name ]]; then
+    # The file name field has the focus; replace whatever the dialog offers.
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 5 "$name"
+  fi
+  # Enter accepts the name; when the name field's completion list happens to be open, the
+  # first Enter only closes the list, and a person presses Enter again.
+  local tries
+  for ((tries = 0; tries < 3; tries++)); do
+    xdotool key Return
+    drive_timeout=2 drive_poll_quiet drive_window_gone "$dialog" && return 0
+  done
+  drive_poll "the dialog \"$title\" to close" drive_window_gone "$dialog"
+}
+
+drive_locate_view() {
+  import-im6.q16 -window "$drive_win" -depth 8 "$drive_work/window.ppm" 2>/dev/null || return 1
+  local where
+  if ! where=$(python3 "$drive_dir/chart.py" locate "$drive_work/window.ppm" 2>&1); then
+    drive_reason=$where
+    return 1
+  fi
+  read -r drive_view_x drive_view_y <<<"$where"
+}
+
+drive_load() {
+  drive_button LOAD
+  drive_file_dialog "Load image..." "$1"
+  # The picture view is found on the screen by the fixture's frame, stretched over the view.
+  drive_poll "the loaded picture in the window" drive_locate_view
+  echo "picture view at ($drive_view_x, $drive_view_y) in the window"
+  drive_shot after-load
+}
+
+# drive_right_drag X1 Y1 X2 Y2, in view pixels; then the COLOR/FONT menu is dismissed.
+drive_right_drag() {
+  local x1=$((drive_view_x + $1)) y1=$((drive_view_y + $2))
+  local x2=$((drive_view_x + $3)) y2=$((drive_view_y + $4))
+  xdotool mousemove --window "$drive_win" "$x1" "$y1" mousedown 3
+  xdotool mousemove --window "$drive_win" $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
+  xdotool mousemove --window "$drive_win" "$x2" "$y2" mouseup 3
+  drive_poll "the COLOR/FONT menu" drive_find_popup
+  local menu=$drive_found
+  xdotool key Escape
+  drive_poll "the menu to close" drive_window_gone "$menu"
+}
+
+drive_axes() {
+  # shellcheck disable=SC2086,SC2154 # the plan's coordinates are words
+  drive_right_drag $y_drag
+  # shellcheck disable=SC2086,SC2154
+  drive_right_drag $x_drag
+  drive_shot after-axes
+}
+
+drive_settings() {
+  local xpix xdiv xunit ypix ydiv yunit
+  # shellcheck disable=SC2154
+  read -r xpix xdiv xunit <<<"$x_row"
+  # shellcheck disable=SC2154
+  read -r ypix ydiv yunit <<<"$y_row"
+  drive_type_field 663 318 25 21 "$xpix"
+  drive_type_field 703 318 34 21 "$xdiv"
+  drive_type_field 735 318 25 21 "$xunit"
+  drive_type_field 663 361 25 21 "$ypix"
+  drive_type_field 704 361 33 21 "$ydiv"
+  drive_type_field 735 361 25 21 "$yunit"
+  drive_button SET
+  drive_shot after-set
+}
+
+drive_points() {
+  local -a c
+  # shellcheck disable=SC2154
+  read -r -a c <<<"$clicks"
+  local i
+  for ((i = 0; i < ${#c[@]}; i += 2)); do
+    drive_click $((drive_view_x + c[i])) $((drive_view_y + c[i + 1]))
+  done
+  drive_shot after-points
+}
+
+# drive_save TXT: the coordinates to TXT; the picture under the name the dialog offers, which
+# is TXT without ".txt" (with the dialog's default extension added).
+drive_save() {
+  drive_button SAVE
+  drive_file_dialog "Save coordinates as..." "$1"
+  drive_file_dialog "Save image as..." ""
+}
+
+drive_exit() {
+  drive_button EXIT
+  drive_wait_window "Confirm"
+  # "&No" answers the question; the program ends with the event loop.
+  xdotool key --clearmodifiers alt+n
+  local rc=0
+  drive_watch=
+  drive_poll "the program to end after EXIT" drive_ended "$drive_pid"
+  wait "$drive_pid" || rc=$?
+  drive_pid=
+  ((rc == 0)) || drive_fail "the program ended with exit code $rc"
+}
+
+drive_ended() {
+  ! kill -0 "$1" 2>/dev/null
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The typical use of Zelm in a real window: the built program under a private Xvfb, driven with
+# xdotool as a person would (the open and save dialogs typed into, right drags for both axes,
+# the scale rows typed and SET clicked, three left clicks on the curve, SAVE, EXIT answered No),
+# then the saved text file and picture compared with what the gestures must produce.
+#
+#   tests/e2e/e2e_test.sh ZELM WORKDIR
+#
+# WORKDIR is emptied and holds the fixture, the saved files, the program's output and, after a
+# failure, a screenshot of the screen (failure.png).
+set -euo pipefail
+
+[[ $# -eq 2 ]] || { echo "usage: $0 ZELM WORKDIR" >&2; exit 2; }
+zelm=$(realpath "$1")
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in Xvfb xdpyinfo xdotool xprop xwininfo import-im6.q16 convert-im6.q16 python3; do
+  if ! command -v "$tool" >/dev/null; then
+    "$here/../../scripts/install-deps.sh" test
+    break
+  fi
+done
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+
+source "$here/xvfb.sh"
+source "$here/drive.sh"
+
+python3 "$here/chart.py" fixture "$work/chart.bmp"
+xvfb_start
+
+drive_start "$zelm" "$work"
+drive_load "$work/chart.bmp"
+drive_axes
+drive_settings
+drive_points
+drive_save "$work/digitized.txt"
+drive_exit
+
+[[ -f $work/digitized.txt ]] || drive_fail "no coordinate file digitized.txt"
+[[ -f $work/digitized.bmp ]] || drive_fail "no picture digitized.bmp under the offered name"
+python3 "$here/chart.py" check "$work/chart.bmp" "$work/digitized.bmp" "$work/digitized.txt" ||
+  drive_fail "the saved files are not what the gestures must produce"
