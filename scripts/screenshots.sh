@@ -3,8 +3,9 @@
 # typical use on the end-to-end test's chart (tests/e2e/drive.sh drives it), with a picture of
 # the window after each step.
 #
-#   scripts/screenshots.sh      writes docs/images/zelm-window.png (the digitized chart) and
-#                               docs/images/step-1-load.png ... step-4-points.png
+#   scripts/screenshots.sh      writes docs/images/zelm-window.png (the digitized chart),
+#                               docs/images/step-1-load.png ... step-5-save.png and
+#                               step-5-saved-picture.png (the BMP that SAVE wrote)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +27,18 @@ drive_load "$work/chart.bmp"
 drive_axes
 drive_settings
 drive_points
-drive_save "$work/chart-digitized.txt"
+# SAVE as drive_save does it, with a picture taken while the second dialog offers the picture's
+# name. The dialog is a window of its own, centred on the main window: the picture is taken of
+# the whole screen and cut to the main window.
+drive_button SAVE
+drive_file_dialog "Save coordinates as..." "$work/chart-digitized.txt"
+drive_wait_window "Save image as..."
+main_win=$drive_win
+drive_win=root drive_shot save-dialog
+eval "$(xdotool getwindowgeometry --shell "$main_win")"
+convert-im6.q16 "$work/shots/save-dialog.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+  "$work/shots/save-dialog.png"
+drive_file_dialog "Save image as..." ""
 drive_exit
 
 # Without their time stamps, so that the same window gives the same files.
@@ -36,5 +48,10 @@ keep after-axes step-2-axes
 keep after-set step-3-set
 keep after-points step-4-points
 keep after-points zelm-window
+keep save-dialog step-5-save
+# The annotated picture as SAVE wrote it, at its own size.
+convert-im6.q16 "$work/chart-digitized.bmp" -strip docs/images/step-5-saved-picture.png
+echo "== the saved coordinate file, $work/chart-digitized.txt:"
+od -c "$work/chart-digitized.txt"
 rm -rf "$work"
 ls -l docs/images
