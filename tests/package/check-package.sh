@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build tree, unpacks it into a scratch root with
 # dpkg -x and checks what a user gets: the program, its desktop entry, every icon, the manual
-# page, the dependencies computed from the binary, and that the unpacked program starts.
+# page, the user guide with its pictures, the dependencies computed from the binary, and that
+# the unpacked program starts.
 #   check-package.sh <build dir> <application id> <validate-desktop-entry.sh>
 # Everything is made in a scratch folder outside the build tree, which is removed afterwards.
 set -euo pipefail
@@ -18,6 +19,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelm-package.XXXXXX")
 # the one there was (or none) and put it back afterwards.
 manifest=$build/install_manifest.txt
 [[ -f $manifest ]] && cp -p "$manifest" "$scratch/install_manifest.txt"
+# shellcheck disable=SC2317 # run by the EXIT trap
 restore() {
   if [[ -f $scratch/install_manifest.txt ]]; then
     cp -p "$scratch/install_manifest.txt" "$manifest"
@@ -83,6 +85,15 @@ for size in 16 32 48 64 128 256; do
   file -b "$png" 2>/dev/null | grep -q "^PNG image data, $size x $size," || fail "no $size x $size PNG at ${png#"$root"}"
 done
 file -b "$root/usr/share/man/man1/zelm.1.gz" | grep -q '^gzip compressed' || fail "the manual page is missing"
+guide=$root/usr/share/doc/zelm/GUIDE.md
+if [[ -f $guide ]]; then
+  # Every picture the guide shows is installed beside it.
+  while read -r image; do
+    [[ -f $root/usr/share/doc/zelm/$image ]] || fail "the guide shows $image, which is not installed"
+  done < <(grep -o '](images/[^)]*)' "$guide" | sed 's/^](//; s/)$//' | sort -u)
+else
+  fail "the user guide is missing"
+fi
 
 # The unpacked program starts on the offscreen platform and is still running when timeout stops
 # it (exit 124), without a word on either stream. Qt wants a private run-time folder.
