@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -33,6 +34,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zelm"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  // Lets desktops match the window to its installed entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.zelm.Zelm"));
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/zelm-%1.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
 
   // The program stores no settings: what Qt's dialogs would remember between runs (folders,
   // custom colours) goes to a folder that lives as long as this run.
