@@ -48,6 +48,10 @@ struct Refusal {
   const char* message;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::vector<Refusal> Refusals() {
   const auto core = [](BmpFields& f) {
     f.headerSize = 12;
@@ -159,6 +163,10 @@ struct HeaderKindCase {
   const char* name;
   std::uint32_t headerSize;
 };
+
+void PrintTo(const HeaderKindCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HeaderKind : public testing::TestWithParam<HeaderKindCase> {};
 
@@ -411,6 +419,10 @@ struct MaskCase {
   std::uint32_t rgb;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Masks : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(Masks, ScaleEachChannelToItsFullRange) {
@@ -468,6 +480,10 @@ struct RleCase {
   std::vector<std::uint8_t> data;
   std::vector<std::vector<unsigned>> rows;  // two rows
 };
+
+void PrintTo(const RleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RunLength : public testing::TestWithParam<RleCase> {};
 
