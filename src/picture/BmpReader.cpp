@@ -328,7 +328,8 @@ class FileSource {
   std::uint64_t size() const { return m_size; }
   void read(std::uint64_t offset, std::uint8_t* to, std::size_t n) {
     iovec v{to, n};
-    if (readv(&v, 1, offset) != n) readError();
+    // A picture without a colour table asks for no bytes: that costs no call.
+    if (n > 0 && readv(&v, 1, offset) != n) readError();
   }
   std::vector<std::uint8_t> tail(std::uint64_t offset, std::uint64_t limit) {
     std::vector<std::uint8_t> bytes(std::min(m_size - offset, limit));
