@@ -34,8 +34,9 @@ struct ReleasedMemory {
 };
 
 ReleasedMemory& released() {
-  static ReleasedMemory memory;
-  return memory;
+  // Never destroyed, so that buffers released while the program ends find it whole.
+  static ReleasedMemory* const memory = new ReleasedMemory;
+  return *memory;
 }
 
 /// Takes the kept memory when it fits the size; otherwise unmaps it.
