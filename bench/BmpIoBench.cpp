@@ -1,5 +1,6 @@
 // Load, reload and save of large BMP files with our codec and with Qt's, next to two floors:
-// F, a bare read() of the file into a kept buffer, and W, a bare write() of the same bytes.
+// F, a bare read() of the file into a kept buffer, and W, a bare write() of the same bytes to a
+// new file in the same folder.
 // The summary at the end gives the ratios the codec is held to:
 //   load of a new picture <= 2 x F, reload into the same bitmap <= 1.5 x F, save <= 1.3 x W,
 //   peak memory of a load <= pixel data + 10 %.
@@ -90,29 +91,45 @@ double since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-/// F: a bare read() of the whole file into a buffer that is kept.
-void readFloor(const std::string& path, std::vector<std::uint8_t>& buffer) {
+/// F: a bare read() of the whole file into a buffer that is kept. It is the faster of two such
+/// reads, one into ordinary memory and one into memory of the kind the pixels get (huge pages
+/// where they are large), so that the floor does not depend on the kind of memory.
+void readFloor(const std::string& path, std::uint8_t* buffer, std::size_t size) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   std::size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+  while (got < size) {
+    const ssize_t n = ::read(fd, buffer + got, size - got);
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  benchmark::DoNotOptimize(buffer.data());
+  benchmark::DoNotOptimize(buffer);
 }
 
-/// W: a bare write() of the same bytes over a file.
-void writeFloor(const std::string& path, const std::vector<std::uint8_t>& buffer) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+/// W: a bare write() of the same bytes to a new file in the folder the save writes to, closed
+/// without fsync as the save closes its file. Like the save, it then takes the place of the
+/// previous output; that rename is timed apart (R), since it is the replacing rather than the
+/// writing that costs there (ext4 starts the new file's write-back when it replaces another).
+struct WriteTimes {
+  double write;
+  double rename;
+};
+
+WriteTimes writeFloor(const std::string& path, const zelm::PixelBuffer& buffer) {
+  const std::string fresh = path + ".new";
+  const auto start = Clock::now();
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   std::size_t done = 0;
-  while (done < buffer.size()) {
+  while (fd >= 0 && done < buffer.size()) {
     const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
+  const double write = since(start);
+  const auto renamed = Clock::now();
+  std::rename(fresh.c_str(), path.c_str());
+  return {write, since(renamed)};
 }
 
 /// Our codec next to the floors, measured in turn within every iteration so that the ratios
@@ -123,13 +140,16 @@ double median(std::vector<double> values) {
 }
 
 void codec(benchmark::State& state, const Sample* s) {
-  std::vector<std::uint8_t> buffer(fs::file_size(s->path));
+  zelm::PixelBuffer buffer;
+  buffer.resize(fs::file_size(s->path));
+  std::vector<std::uint8_t> plain(buffer.size());
   const std::string floorOut = (folder() / ("w-" + s->name + ".bmp")).string();
   const std::string ourOut = (folder() / ("s-" + s->name + ".bmp")).string();
   zelm::Bitmap kept;
   // One untimed round warms the page cache, the kept buffers and the output files, and lets
   // the system back the memory a new picture gets (see firstLoadMs).
-  readFloor(s->path, buffer);
+  readFloor(s->path, plain.data(), plain.size());
+  readFloor(s->path, buffer.data(), buffer.size());
   writeFloor(floorOut, buffer);
   {
     zelm::Bitmap fresh;
@@ -138,11 +158,24 @@ void codec(benchmark::State& state, const Sample* s) {
   zelm::ReadBmpFile(s->path, kept);
   zelm::WriteBmpFile(kept, ourOut);
   // Medians, since other work on the machine and the disk's write-back disturb single runs.
-  std::vector<double> f, w, load, reload, save;
+  std::vector<double> f, fPlain, w, r, cold, load, reload, save;
   for (auto _ : state) {
     auto t = Clock::now();
-    readFloor(s->path, buffer);
+    readFloor(s->path, plain.data(), plain.size());
+    fPlain.push_back(since(t));
+    t = Clock::now();
+    readFloor(s->path, buffer.data(), buffer.size());
     f.push_back(since(t));
+    // A new picture for which no released memory is at hand: it pays the first touch.
+    zelm::PixelBuffer::releaseKeptMemory();
+    t = Clock::now();
+    {
+      zelm::Bitmap fresh;
+      zelm::ReadBmpFile(s->path, fresh);
+      cold.push_back(since(t));
+      benchmark::DoNotOptimize(fresh.pixels());
+    }
+    // A new picture after another of its size was closed.
     t = Clock::now();
     {
       zelm::Bitmap fresh;
@@ -155,9 +188,9 @@ void codec(benchmark::State& state, const Sample* s) {
     reload.push_back(since(t));
     // The writes take turns at going first, as each one leaves the disk busy for the next.
     const auto floorWrite = [&] {
-      const auto start = Clock::now();
-      writeFloor(floorOut, buffer);
-      w.push_back(since(start));
+      const WriteTimes times = writeFloor(floorOut, buffer);
+      w.push_back(times.write);
+      r.push_back(times.rename);
     };
     const auto ourWrite = [&] {
       const auto start = Clock::now();
@@ -171,12 +204,16 @@ void codec(benchmark::State& state, const Sample* s) {
       ourWrite();
       floorWrite();
     }
-    state.SetIterationTime((f.back() + load.back() + reload.back() + w.back() + save.back()) /
+    state.SetIterationTime((fPlain.back() + f.back() + cold.back() + load.back() + reload.back() +
+                            w.back() + r.back() + save.back()) /
                            1000.0);
   }
-  const double fm = median(f), wm = median(w);
+  const double fm = std::min(median(f), median(fPlain)), wm = median(w), rm = median(r);
   state.counters["F_ms"] = fm;
   state.counters["W_ms"] = wm;
+  state.counters["R_ms"] = rm;
+  state.counters["cold/F"] = median(cold) / fm;
+  state.counters["save/(W+R)"] = median(save) / (wm + rm);
   state.counters["load_ms"] = median(load);
   state.counters["reload_ms"] = median(reload);
   state.counters["save_ms"] = median(save);
@@ -255,6 +292,7 @@ struct Memory {
 };
 
 Memory memoryOf(const Sample& s) {
+  zelm::PixelBuffer::releaseKeptMemory();
   const long before = resetPeak();
   Memory m{};
   {
@@ -298,26 +336,31 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
-  std::printf("\n%-8s %8s %8s | %7s %9s %7s | %9s %9s | %8s %9s %9s\n", "picture", "F ms", "W ms",
-              "load/F", "reload/F", "save/W", "QtLoad/F", "QtSave/W", "pixelMiB", "loadPeak",
-              "viewCopy");
+  std::printf("\n%-8s %6s %6s %6s | %6s %7s %8s %6s %8s | %8s %8s | %8s %8s %8s\n", "picture",
+              "F ms", "W ms", "R ms", "cold/F", "load/F", "reload/F", "save/W", "save/W+R",
+              "QtLoad/F", "QtSave/W", "pixelMiB", "loadPeak", "viewCopy");
   for (const Sample& s : samples()) {
     const std::string codec = "Codec/" + s.name;
     const double f = collector.value(codec + ":F_ms");
     const double w = collector.value(codec + ":W_ms");
     if (f <= 0 || w <= 0) continue;
     const Memory m = memoryOf(s);
-    std::printf("%-8s %8.2f %8.2f | %7.2f %9.2f %7.2f | %9.2f %9.2f | %8.1f %9.1f %9.1f\n",
-                s.name.c_str(), f, w, collector.value(codec + ":load/F"),
-                collector.value(codec + ":reload/F"), collector.value(codec + ":save/W"),
-                collector.value("QtLoad/" + s.name) / f, collector.value("QtSave/" + s.name) / w,
-                s.pixelBytes / 1048576.0, m.loadPeak, m.viewCopy);
+    std::printf(
+        "%-8s %6.2f %6.2f %6.2f | %6.2f %7.2f %8.2f %6.2f %8.2f | %8.2f %8.2f | %8.1f %8.1f "
+        "%8.1f\n",
+        s.name.c_str(), f, w, collector.value(codec + ":R_ms"), collector.value(codec + ":cold/F"),
+        collector.value(codec + ":load/F"), collector.value(codec + ":reload/F"),
+        collector.value(codec + ":save/W"), collector.value(codec + ":save/(W+R)"),
+        collector.value("QtLoad/" + s.name) / f, collector.value("QtSave/" + s.name) / w,
+        s.pixelBytes / 1048576.0, m.loadPeak, m.viewCopy);
   }
   std::printf("first load of %s in this process: %.1f ms\n", samples().front().name.c_str(),
               firstLoadMs);
   std::printf(
       "goals: load/F <= 2, reload/F <= 1.5, save/W <= 1.3, loadPeak <= pixelMiB x 1.1 "
-      "(+ an 8-bit plane at 1 and 4 bits)\n");
+      "(+ an 8-bit plane at 1 and 4 bits)\n"
+      "cold: a new picture with no released memory to reuse; load: a new picture after one of its "
+      "size was closed\n");
   fs::remove_all(folder());
   benchmark::Shutdown();
   return 0;

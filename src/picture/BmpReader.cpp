@@ -1,6 +1,7 @@
 #include "picture/BmpReader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -254,6 +255,29 @@ void zeroMissing(Bitmap& b, RowOrder order, std::uint64_t present, bool zeroed) 
   }
 }
 
+/// Backs the fresh pages the rows of a file are about to be read into in one call, rather than
+/// by a fault per 4 KiB page as they are first written (which huge pages avoid, but not the
+/// small pages of the tail or of a small picture). Rows the file does not reach stay untouched.
+void prefaultRows(Bitmap& b, RowOrder order, std::uint64_t present, bool zeroed) {
+  if (!zeroed || present == 0) return;
+  const std::uint64_t stride = b.stride();
+  const std::uint64_t total = stride * static_cast<std::uint64_t>(b.height());
+  // Row k of the file is picture row k top-down and row height - 1 - k bottom-up.
+  const std::uint64_t rows = (present + stride - 1) / stride;
+  std::uint8_t* begin =
+      order == RowOrder::TopDown ? b.pixels() : b.pixels() + total - rows * stride;
+  std::uint8_t* end = order == RowOrder::TopDown ? b.pixels() + present : b.pixels() + total;
+  const std::uintptr_t page = 4096;
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(begin) / page * page;
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end);
+#ifdef MADV_POPULATE_WRITE
+  // Older systems refuse the advice; the pages are then backed as they are written.
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)from, (void)to;
+#endif
+}
+
 class MemorySource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
@@ -268,6 +292,7 @@ class MemorySource {
     const std::uint64_t stride = b.stride();
     const std::uint64_t total = stride * static_cast<std::uint64_t>(b.height());
     const std::uint64_t present = std::min(total, size() - offset);
+    prefaultRows(b, order, present, zeroed);
     const std::uint8_t* from = m_bytes.data() + offset;
     if (order == RowOrder::TopDown) {
       std::memcpy(b.pixels(), from, present);
@@ -303,7 +328,8 @@ class FileSource {
   std::uint64_t size() const { return m_size; }
   void read(std::uint64_t offset, std::uint8_t* to, std::size_t n) {
     iovec v{to, n};
-    if (readv(&v, 1, offset) != n) readError();
+    // A picture without a colour table asks for no bytes: that costs no call.
+    if (n > 0 && readv(&v, 1, offset) != n) readError();
   }
   std::vector<std::uint8_t> tail(std::uint64_t offset, std::uint64_t limit) {
     std::vector<std::uint8_t> bytes(std::min(m_size - offset, limit));
@@ -316,6 +342,7 @@ class FileSource {
     const std::int32_t height = b.height();
     const std::uint64_t total = stride * static_cast<std::uint64_t>(height);
     const std::uint64_t wanted = std::min(total, m_size - offset);
+    prefaultRows(b, order, wanted, zeroed);
     std::uint64_t got = 0;
     if (order == RowOrder::TopDown) {
       iovec v{b.pixels(), wanted};

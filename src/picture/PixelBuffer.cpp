@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -14,7 +15,68 @@ std::size_t roundUp(std::size_t value, std::size_t unit) {
   return (value + unit - 1) / unit * unit;
 }
 
+/// Memory of this capacity is kept for this size: it fits, and at most a quarter of it (or the
+/// rest of a huge page) would lie unused.
+bool fits(std::size_t capacity, std::size_t size) {
+  return size <= capacity && capacity - size <= capacity / 4 + kHugePage;
+}
+
+/// The pixel memory released last in the process, kept for the next picture: its pages are
+/// backed already, which makes a new picture of about the same size as cheap to load as a
+/// reload. It is handed back to the system as soon as a picture needs memory it cannot give,
+/// before that memory is mapped, so it never adds to the peak of a load. (Marking it
+/// MADV_FREE meanwhile would let the system reclaim it, but makes the next load's first write
+/// to every page several times dearer than the read.)
+struct ReleasedMemory {
+  std::mutex mutex;
+  void* data = nullptr;
+  std::size_t capacity = 0;
+};
+
+ReleasedMemory& released() {
+  // Never destroyed, so that buffers released while the program ends find it whole.
+  static ReleasedMemory* const memory = new ReleasedMemory;
+  return *memory;
+}
+
+/// Takes the kept memory when it fits the size; otherwise unmaps it.
+std::pair<void*, std::size_t> takeReleased(std::size_t size) {
+  ReleasedMemory& r = released();
+  std::pair<void*, std::size_t> taken{nullptr, 0};
+  {
+    const std::lock_guard lock(r.mutex);
+    taken = {r.data, r.capacity};
+    r.data = nullptr;
+    r.capacity = 0;
+  }
+  if (taken.first && !fits(taken.second, size)) {
+    munmap(taken.first, taken.second);
+    taken = {nullptr, 0};
+  }
+  return taken;
+}
+
+/// Keeps memory a buffer no longer needs, unmapping what was kept before.
+void keepReleased(void* data, std::size_t capacity) {
+  ReleasedMemory& r = released();
+  void* previous = nullptr;
+  std::size_t previousCapacity = 0;
+  {
+    const std::lock_guard lock(r.mutex);
+    previous = r.data;
+    previousCapacity = r.capacity;
+    r.data = data;
+    r.capacity = capacity;
+  }
+  if (previous) munmap(previous, previousCapacity);
+}
+
 }  // namespace
+
+void PixelBuffer::releaseKeptMemory() {
+  const auto [data, capacity] = takeReleased(0);
+  if (data) munmap(data, capacity);
+}
 
 PixelBuffer::~PixelBuffer() {
   clear();
@@ -39,7 +101,7 @@ void PixelBuffer::swap(PixelBuffer& other) noexcept {
 }
 
 void PixelBuffer::clear() {
-  if (m_data) munmap(m_data, m_capacity);
+  if (m_data) keepReleased(m_data, m_capacity);
   m_data = nullptr;
   m_size = 0;
   m_capacity = 0;
@@ -47,8 +109,7 @@ void PixelBuffer::clear() {
 
 bool PixelBuffer::keepsMemoryFor(std::size_t size) const {
   if (size == 0) return true;
-  // Keep the memory when it fits and at most a quarter of it would lie unused.
-  return m_data && size <= m_capacity && m_capacity - size <= m_capacity / 4 + kHugePage;
+  return m_data && fits(m_capacity, size);
 }
 
 bool PixelBuffer::resize(std::size_t size) {
@@ -59,6 +120,14 @@ bool PixelBuffer::resize(std::size_t size, std::size_t slack) {
   if (keepsMemoryFor(size)) {
     m_size = size;
     return size == 0;
+  }
+  // Memory another buffer released serves as well as this buffer's own.
+  if (const auto [data, capacity] = takeReleased(size); data) {
+    clear();
+    m_data = static_cast<std::uint8_t*>(data);
+    m_size = size;
+    m_capacity = capacity;
+    return false;
   }
   // Small pages cost far more to touch first than huge ones, so the tail beyond the last whole
   // huge page is one too unless that wastes more than the slack allows.

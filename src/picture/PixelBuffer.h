@@ -7,7 +7,9 @@ namespace zelm {
 
 /// Page-aligned pixel memory. Large buffers are 2 MiB aligned and asked for huge pages, because
 /// first-touching fresh 4 KiB pages costs far more than reading a picture into them; a buffer
-/// keeps its memory when it is asked again for a size it can already hold.
+/// keeps its memory when it is asked again for a size it can already hold, and the memory a
+/// buffer releases is kept for the next one that needs about as much (one such block in the
+/// process).
 class PixelBuffer {
  public:
   PixelBuffer() = default;
@@ -27,6 +29,8 @@ class PixelBuffer {
   /// True when resize(size) would keep the present memory.
   bool keepsMemoryFor(std::size_t size) const;
   void clear();
+  /// Hands the memory kept from released buffers back to the system.
+  static void releaseKeptMemory();
 
   std::uint8_t* data() { return m_data; }
   const std::uint8_t* data() const { return m_data; }

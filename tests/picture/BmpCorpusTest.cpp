@@ -40,6 +40,10 @@ struct Expectation {
   int bitsPerPixel = 0;
 };
 
+void PrintTo(const Expectation& e, std::ostream* os) {
+  *os << e.file;
+}
+
 constexpr const char* kNotValid = "Bitmap image is not valid";
 
 const Expectation kExpectations[] = {

@@ -48,6 +48,10 @@ struct Refusal {
   const char* message;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::vector<Refusal> Refusals() {
   const auto core = [](BmpFields& f) {
     f.headerSize = 12;
@@ -159,6 +163,10 @@ struct HeaderKindCase {
   const char* name;
   std::uint32_t headerSize;
 };
+
+void PrintTo(const HeaderKindCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HeaderKind : public testing::TestWithParam<HeaderKindCase> {};
 
@@ -376,6 +384,28 @@ TEST(Rows, PixelDataMissingAtTheEndIsZeroAlsoInAReusedBitmap) {
   EXPECT_EQ((std::vector<std::vector<unsigned>>{{0, 1, 2, 0}, {0, 0, 0, 0}}), Indices(reused));
 }
 
+TEST(Rows, ANewBitmapInMemoryAnotherReleasedStillHasZeroWhereDataIsMissing) {
+  const std::uint8_t* released = nullptr;
+  {
+    Bitmap old;
+    ReadBmp(Build([](auto& f) { f.pixels.assign(8, 0xFF); }), old);
+    released = old.pixels();
+  }
+  Bitmap fresh;
+  ReadBmp(Build([](auto& f) { f.pixels = {5, 6, 7, 8, 9}; }), fresh);
+  EXPECT_EQ(released, fresh.pixels());
+  EXPECT_EQ((std::vector<std::vector<unsigned>>{{9, 0, 0, 0}, {5, 6, 7, 8}}), Indices(fresh));
+
+  // Run-length data that stops early leaves the rest of a reused buffer zero too.
+  {
+    Bitmap old;
+    ReadBmp(Build([](auto& f) { f.pixels.assign(8, 0xFF); }), old);
+  }
+  Bitmap rle;
+  ReadBmp(Build([](auto& f) { f.compression = 1, f.pixels = {2, 7, 0, 1}; }), rle);
+  EXPECT_EQ((std::vector<std::vector<unsigned>>{{0, 0, 0, 0}, {7, 7, 0, 0}}), Indices(rle));
+}
+
 TEST(Rows, PixelsEntirelyMissingGiveAZeroPicture) {
   Bitmap b;
   ReadBmp(Build([](auto& f) { f.width = 20000, f.height = 20000, f.pixels = {}; }), b);
@@ -410,6 +440,10 @@ struct MaskCase {
   std::vector<std::uint8_t> pixel;
   std::uint32_t rgb;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Masks : public testing::TestWithParam<MaskCase> {};
 
@@ -468,6 +502,10 @@ struct RleCase {
   std::vector<std::uint8_t> data;
   std::vector<std::vector<unsigned>> rows;  // two rows
 };
+
+void PrintTo(const RleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RunLength : public testing::TestWithParam<RleCase> {};
 

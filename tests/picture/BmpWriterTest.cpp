@@ -69,6 +69,10 @@ struct RoundTrip {
   BmpFields file;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ByteIdenticalRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(ByteIdenticalRoundTrip, EncodeAndWriteGiveTheFileBack) {

@@ -196,6 +196,10 @@ struct ExtensionCase {
   const char* error;     // nullptr: loads as a bitmap
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Extension : public PictureTest, public testing::WithParamInterface<ExtensionCase> {};
 
 TEST_P(Extension, ChoosesTheKindOrNamesTheExtension) {
@@ -327,6 +331,10 @@ struct ViewCase {
   BmpFields file;
   bool sharesPixels;
 };
+
+void PrintTo(const ViewCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 BmpFields ViewPicture(std::uint16_t bits, std::vector<std::uint32_t> table = {},
                       std::optional<ColorMasks> masks = {}) {
@@ -463,6 +471,10 @@ struct BadIcon {
   const char* error;
 };
 
+void PrintTo(const BadIcon& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class HostileIcon : public PictureTest, public testing::WithParamInterface<BadIcon> {};
 
 TEST_P(HostileIcon, IsRefused) {
@@ -515,6 +527,10 @@ struct MetafileCase {
   int width;  // -1: refused with "Metafile is not valid"
   int height;
 };
+
+void PrintTo(const MetafileCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Metafile : public PictureTest, public testing::WithParamInterface<MetafileCase> {};
 
