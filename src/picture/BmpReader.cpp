@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "picture/ByteIo.h"
 #include "runtime/Error.h"
 
 namespace zelm {
@@ -41,16 +42,6 @@ enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 
 }
 [[noreturn]] void tooLarge() {
   throw Error("Bitmap image is too large");
-}
-
-std::uint16_t le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t le32(const std::uint8_t* p) {
-  return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-std::int32_t le32s(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(le32(p));
 }
 
 /// Everything the headers say about where the pixels are and how to read them.
@@ -383,16 +374,7 @@ class FileSource {
       if (n == 0) break;
       total += static_cast<std::uint64_t>(n);
       offset += static_cast<std::uint64_t>(n);
-      std::size_t done = static_cast<std::size_t>(n);
-      while (count > 0 && done >= v->iov_len) {
-        done -= v->iov_len;
-        ++v;
-        --count;
-      }
-      if (count > 0) {
-        v->iov_base = static_cast<std::uint8_t*>(v->iov_base) + done;
-        v->iov_len -= done;
-      }
+      AdvanceIovecs(v, count, static_cast<std::size_t>(n));
     }
     return total;
   }

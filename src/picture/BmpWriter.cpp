@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 
+#include "picture/ByteIo.h"
 #include "runtime/Error.h"
 
 namespace zelm {
@@ -139,16 +140,7 @@ class TempFile {
       }
       if (n == 0) writeError();
       offset += static_cast<std::uint64_t>(n);
-      std::size_t done = static_cast<std::size_t>(n);
-      while (count > 0 && done >= v->iov_len) {
-        done -= v->iov_len;
-        ++v;
-        --count;
-      }
-      if (count > 0) {
-        v->iov_base = static_cast<std::uint8_t*>(v->iov_base) + done;
-        v->iov_len -= done;
-      }
+      AdvanceIovecs(v, count, static_cast<std::size_t>(n));
     }
   }
 

@@ -7,6 +7,7 @@
 
 #include "picture/Bitmap.h"
 #include "picture/BmpReader.h"
+#include "picture/ByteIo.h"
 #include "runtime/Error.h"
 
 namespace zelm {
@@ -27,19 +28,6 @@ constexpr double kPixelsPerInch = 96.0;
 }
 [[noreturn]] void readError() {
   throw Error("Stream read error");
-}
-
-std::uint16_t le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t le32(const std::uint8_t* p) {
-  return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-std::int32_t le32s(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(le32(p));
-}
-std::int16_t le16s(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(le16(p));
 }
 
 struct IconEntry {
