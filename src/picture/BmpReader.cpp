@@ -29,8 +29,6 @@ constexpr std::uint64_t kMaskBytes = 12;
 // bytes of the information header and masks behind an information header of up to 51 bytes.
 constexpr std::size_t kPrefixSize = kFileHeaderSize + 51 + kMaskBytes;
 constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
-// Linux accepts at most this many buffers in one preadv call.
-constexpr std::size_t kMaxIovecs = 1024;
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
 

@@ -20,7 +20,6 @@ constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBitfields = 3;
-constexpr std::size_t kMaxIovecs = 1024;
 
 [[noreturn]] void writeError() {
   throw Error("Stream write error");

@@ -21,6 +21,9 @@ inline std::int32_t le32s(const std::uint8_t* p) {
   return static_cast<std::int32_t>(le32(p));
 }
 
+/// Linux accepts at most this many buffers in one preadv or pwritev call.
+inline constexpr std::size_t kMaxIovecs = 1024;
+
 /// After a vectored read or write moved `done` bytes, drops the buffers it filled or emptied and
 /// trims the one it stopped in, so that the next call continues where this one ended.
 inline void AdvanceIovecs(iovec*& v, std::size_t& count, std::size_t done) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ExampleAxes.h"
 #include "model/CoordinateList.h"
 #include "model/DigitizerState.h"
 #include "runtime/Error.h"
@@ -114,16 +115,7 @@ class AnnotationDrawing : public ::testing::Test {
     state.XUnit = "mm";
     state.YUnit = "kg";
     state.PenColor = MakeColor(0, 0, 255);
-    auto& axis = state.AxisTable;
-    axis[X1][YAxis] = 100;
-    axis[Y1][YAxis] = 50;
-    axis[X2][YAxis] = 100;
-    axis[Y2][YAxis] = 300;
-    axis[X1][XAxis] = 50;
-    axis[Y1][XAxis] = 280;
-    axis[X2][XAxis] = 500;
-    axis[Y2][XAxis] = 280;
-    state.XAxisDrawn = state.YAxisDrawn = true;
+    SetExampleAxes(state);
   }
 
   Log log;

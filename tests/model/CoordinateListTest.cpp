@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ExampleAxes.h"
 #include "model/DigitizerState.h"
 #include "runtime/Error.h"
 
@@ -16,16 +17,7 @@ class CoordinateListTest : public ::testing::Test {
  protected:
   CoordinateListTest() {
     state.XDiv = state.YDiv = state.XPix = state.YPix = 1.0;
-    auto& axis = state.AxisTable;
-    axis[X1][YAxis] = 100;
-    axis[Y1][YAxis] = 50;
-    axis[X2][YAxis] = 100;
-    axis[Y2][YAxis] = 300;
-    axis[X1][XAxis] = 50;
-    axis[Y1][XAxis] = 280;
-    axis[X2][XAxis] = 500;
-    axis[Y2][XAxis] = 280;
-    state.XAxisDrawn = state.YAxisDrawn = true;
+    SetExampleAxes(state);
   }
   void addPoint(double x, double y) { state.PointTable[state.PointCount++] = {x, y}; }
   void TearDown() override { SetDecimalSeparator('.'); }
