@@ -18,6 +18,7 @@
 #include "model/CoordinateList.h"
 #include "picture/Canvas.h"
 #include "picture/FontSetup.h"
+#include "picture/PictureKinds.h"
 #include "runtime/Error.h"
 #include "runtime/IntText.h"
 #include "runtime/NumberText.h"
@@ -36,13 +37,14 @@ const QString kPixHint =
     QStringLiteral("How many pixels would be equal to a unit count eneted in next field");
 const QString kDivHint = QStringLiteral("Unit count equal to pixels count entered in field before");
 
+// The picture dialogs offer every kind of the picture layer's table, the Windows bitmap first.
 const FileDialogSettings kLoadImage{QStringLiteral("Load image..."),
-                                    QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QString()};
+                                    QString::fromStdString(OpenPictureFilter()), QString()};
 const FileDialogSettings kSaveCoordinates{QStringLiteral("Save coordinates as..."),
                                           QStringLiteral("Text files (*.txt)|*.txt"),
                                           QStringLiteral("*.txt")};
 const FileDialogSettings kSaveImage{QStringLiteral("Save image as..."),
-                                    QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"),
+                                    QString::fromStdString(SavePictureFilter()),
                                     QStringLiteral("*.bmp")};
 
 // The stretched view's fixed size.
@@ -440,12 +442,7 @@ void TForm1::SpeedButton1Click() {
   Image1->setEnabled(false);
   // A LOAD that is cancelled or fails leaves the work as it was, and with it the view as it was;
   // only an icon or a metafile that loaded keeps it disabled, as it cannot be drawn on.
-  const auto restore = [&] {
-    const auto kind = m_picture.kind();
-    const bool drawable =
-        kind != zelm::Picture::Kind::Icon && kind != zelm::Picture::Kind::Metafile;
-    Image1->setEnabled(wasEnabled && drawable);
-  };
+  const auto restore = [&] { Image1->setEnabled(wasEnabled && m_picture.drawable()); };
   bool loaded = false;
   try {
     loaded = LoadPicture();
@@ -464,7 +461,7 @@ bool TForm1::LoadPicture() {
   if (!m_dialogs->openFile(kLoadImage, m_openDialogFileName)) return false;
 
   BusyCursor busy;
-  m_picture.LoadFromFile(toStd(m_openDialogFileName));
+  if (!m_picture.Open(toStd(m_openDialogFileName))) return false;
   m_pictureFileName = m_openDialogFileName;
   // Not stretched, the view takes the picture's size at once, so both scales are 1.
   if (!Image1->stretch()) sizeImage1(m_picture.width(), m_picture.height());
