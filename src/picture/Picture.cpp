@@ -14,6 +14,7 @@
 #include "picture/PictureKinds.h"
 #include "picture/PictureReaders.h"
 #include "runtime/Error.h"
+#include "runtime/FileReplace.h"
 
 namespace zelm {
 namespace {
