@@ -6,13 +6,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "model/CoordinateList.h"
@@ -24,6 +30,7 @@
 #include "runtime/NumberText.h"
 #include "runtime/Rounding.h"
 #include "window/CoordinateListBox.h"
+#include "window/PictureSources.h"
 #include "window/PictureView.h"
 #include "window/QtDialogs.h"
 
@@ -173,6 +180,7 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
   m_fontDialogFont.setPointSize(10);
   buildLayout();
   connectHandlers();
+  setAcceptDrops(true);
   readDecimalSeparator(true);
   FormCreate();
 }
@@ -292,6 +300,9 @@ void TForm1::connectHandlers() {
           [this] { handle([this] { SpeedButton4Click(); }); });
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { handle([this] { CheckBox1Click(); }); });
   connect(CheckBox2, &QCheckBox::clicked, this, [this] { handle([this] { CheckBox2Click(); }); });
+  // Ctrl+V loads the clipboard's picture; a text field with the focus takes it for its text.
+  auto* paste = new QShortcut(QKeySequence::Paste, this);
+  connect(paste, &QShortcut::activated, this, [this] { handle([this] { PasteClick(); }); });
 }
 
 template <typename Handler>
@@ -438,6 +449,17 @@ std::string TForm1::YDivText() const {
 // ---- LOAD, SAVE, EXIT
 
 void TForm1::SpeedButton1Click() {
+  RunLoad([this] {
+    const QString previousName = m_openDialogFileName;
+    if (!m_dialogs->openFile(kLoadImage, m_openDialogFileName)) return false;
+    if (OpenPictureFile(m_openDialogFileName)) return true;
+    // A cancelled question of the reader (which page) cancels LOAD as the open dialog would.
+    m_openDialogFileName = previousName;
+    return false;
+  });
+}
+
+void TForm1::RunLoad(const std::function<bool()>& load) {
   const bool wasEnabled = Image1->isEnabled();
   Image1->setEnabled(false);
   // A LOAD that is cancelled or fails leaves the work as it was, and with it the view as it was;
@@ -445,7 +467,10 @@ void TForm1::SpeedButton1Click() {
   const auto restore = [&] { Image1->setEnabled(wasEnabled && m_picture.drawable()); };
   bool loaded = false;
   try {
-    loaded = LoadPicture();
+    if (ListBox1->Count() > 0 && m_dialogs->confirm(QStringLiteral("Save before load?"),
+                                                    ConfirmButtons::YesNo) == ConfirmAnswer::Yes)
+      SavePictureAndCoordinates();
+    loaded = load();
   } catch (...) {
     restore();
     throw;
@@ -453,16 +478,26 @@ void TForm1::SpeedButton1Click() {
   if (!loaded) restore();
 }
 
-bool TForm1::LoadPicture() {
-  if (ListBox1->Count() > 0 && m_dialogs->confirm(QStringLiteral("Save before load?"),
-                                                  ConfirmButtons::YesNo) == ConfirmAnswer::Yes)
-    SavePictureAndCoordinates();
+bool TForm1::OpenPictureFile(const QString& fileName) {
+  {
+    BusyCursor busy;
+    const PageChooser choosePage = [this](const std::string& name, const PagedDocument& document) {
+      // The question is the user's to answer: no busy cursor over it.
+      QApplication::restoreOverrideCursor();
+      const std::optional<PageChoice> answer = m_dialogs->choosePage(fromStd(name), document);
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      return answer;
+    };
+    if (!m_picture.Open(toStd(fileName), &choosePage)) return false;
+  }
+  m_pictureFileName = fileName;
+  m_picturePasted = false;
+  ShowLoadedPicture();
+  return true;
+}
 
-  if (!m_dialogs->openFile(kLoadImage, m_openDialogFileName)) return false;
-
+void TForm1::ShowLoadedPicture() {
   BusyCursor busy;
-  if (!m_picture.Open(toStd(m_openDialogFileName))) return false;
-  m_pictureFileName = m_openDialogFileName;
   // Not stretched, the view takes the picture's size at once, so both scales are 1.
   if (!Image1->stretch()) sizeImage1(m_picture.width(), m_picture.height());
   SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
@@ -479,7 +514,61 @@ bool TForm1::LoadPicture() {
   ClearPoints(m_state, *ListBox1);
   m_state.PointCount = 0;
   ResetAxes(m_state);
-  return true;
+}
+
+void TForm1::LoadOffered(const OfferedPicture& offered) {
+  RunLoad([&] {
+    if (!offered.fileName.isEmpty()) {
+      // A file loads as if it had been chosen in the open dialog.
+      if (!OpenPictureFile(offered.fileName)) return false;
+      m_openDialogFileName = offered.fileName;
+      return true;
+    }
+    {
+      BusyCursor busy;
+      m_picture.Paste(offered.image);
+    }
+    // A pasted picture has no file: every redraw starts from its copy in memory.
+    m_pictureFileName = QString();
+    m_picturePasted = true;
+    ShowLoadedPicture();
+    return true;
+  });
+}
+
+void TForm1::PasteClick() {
+  const OfferedPicture offered = PictureOffered(QGuiApplication::clipboard()->mimeData());
+  if (offered.empty()) {
+    ShowNotice("The clipboard holds no picture");
+    return;
+  }
+  LoadOffered(offered);
+}
+
+void TForm1::OpenAtStart(const QString& fileName) {
+  handle([&] {
+    OfferedPicture offered;
+    offered.fileName = QFileInfo(fileName).absoluteFilePath();
+    LoadOffered(offered);
+  });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  // Only a picture file may be dropped.
+  if (!PictureOffered(event->mimeData(), false).fileName.isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const OfferedPicture offered = PictureOffered(event->mimeData(), false);
+  if (offered.fileName.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  handle([&] { LoadOffered(offered); });
 }
 
 void TForm1::SpeedButton2Click() {
@@ -493,8 +582,15 @@ bool TForm1::SavePictureAndCoordinates() {
     WriteCoordinateFile(*ListBox1, toStd(m_saveDialogFileName));
     saved = true;
   }
-  // The picture is offered under the coordinate file's name without its ".txt".
+  // The picture is offered under the coordinate file's name without its ".txt"; a pasted one,
+  // which has no name of its own, as "pasted" in that folder.
   m_saveDialogFileName = withoutLastFour(m_saveDialogFileName);
+  if (m_picturePasted) {
+    const QFileInfo offered(m_saveDialogFileName);
+    m_saveDialogFileName = m_saveDialogFileName.contains(QLatin1Char('/'))
+                               ? offered.dir().filePath(QStringLiteral("pasted"))
+                               : QStringLiteral("pasted");
+  }
   if (m_dialogs->saveFile(kSaveImage, m_saveDialogFileName)) {
     BusyCursor busy;
     m_picture.SaveToFile(toStd(m_saveDialogFileName));
