@@ -5,6 +5,7 @@
 
 #include "picture/BmpReader.h"
 #include "picture/ForeignPicture.h"
+#include "picture/MetafileDrawing.h"
 #include "picture/PictureReaders.h"
 
 namespace zelm {
@@ -30,13 +31,15 @@ DecodedPicture readIcon(std::span<const std::uint8_t> bytes, const ReadOptions&)
 
 DecodedPicture readWmf(std::span<const std::uint8_t> bytes, const ReadOptions&) {
   DecodedPicture decoded;
-  decoded.image = ReadMetafile(bytes, MetafileFormat::Windows);
+  decoded.image =
+      DrawMetafile(bytes, MetafileFormat::Windows, ReadMetafile(bytes, MetafileFormat::Windows));
   return decoded;
 }
 
 DecodedPicture readEmf(std::span<const std::uint8_t> bytes, const ReadOptions&) {
   DecodedPicture decoded;
-  decoded.image = ReadMetafile(bytes, MetafileFormat::Enhanced);
+  decoded.image =
+      DrawMetafile(bytes, MetafileFormat::Enhanced, ReadMetafile(bytes, MetafileFormat::Enhanced));
   return decoded;
 }
 

@@ -59,7 +59,8 @@ grep -Eq '(^|, )libqt6widgets6 \(>= [^)]+\)' <<<"$depends" ||
   fail "Depends does not list libqt6widgets6 with a version: $depends"
 grep -Eq '(^|, )libc6 \(>= [^)]+\)' <<<"$depends" || fail "Depends does not list libc6: $depends"
 # The picture kinds' libraries, and the plugins Qt loads at run time for TIFF and WebP.
-for lib in libspng0 libjpeg62-turbo libpoppler-qt6-3 libqt6svg6 qt6-image-formats-plugins; do
+for lib in libspng0 libjpeg62-turbo libpoppler-qt6-3 libqt6svg6 libwmf-0.2-7 libemf2svg1 \
+  qt6-image-formats-plugins fonts-urw-base35; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends does not list $lib: $depends"
 done
 

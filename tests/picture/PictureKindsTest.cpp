@@ -470,3 +470,44 @@ TEST(BadInputDeathTest, BombsAskForNoMemoryOfTheirSize) {
 
 }  // namespace
 }  // namespace zelm::test
+
+namespace zelm::test {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Metafiles are drawn, and still cannot be drawn on.
+
+class MetafileDrawing : public testing::TestWithParam<const char*> {};
+
+TEST_P(MetafileDrawing, ShowsItsDrawingAtItsSize) {
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture(GetParam())));
+  EXPECT_EQ(Picture::Kind::Metafile, picture.kind());
+  EXPECT_FALSE(picture.drawable());
+  EXPECT_EQ("Can only modify an image if it contains a bitmap", ErrorOf([&] { picture.Canvas(); }));
+  const QImage image = picture.image();
+  ASSERT_EQ(QSize(kChartWidth, kChartHeight), image.size());
+  // The middle of every cell in its colour; the cells' edges may be drawn a pixel either way.
+  for (int i = 0; i < 24; ++i) {
+    const int x = i % 6 * kCell + kCell / 2;
+    const int y = i / 6 * kCell + kCell / 2;
+    EXPECT_EQ(CellColour(i), image.pixel(x, y) & 0xFFFFFF) << GetParam() << " cell " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileDrawing, testing::Values("chart.wmf", "chart.emf"));
+
+TEST(MetafileDrawing, OneTheLibraryCannotDrawKeepsItsBlankPicture) {
+  TempDir dir;
+  // A valid placeable header and standard header, and records that end before they begin.
+  auto bytes = ReadFileBytes(fixture("chart.wmf"));
+  bytes.resize(22 + 18 + 4);
+  WriteFileBytes(dir.file("cut.wmf"), bytes);
+  Picture picture;
+  ASSERT_TRUE(picture.Open(dir.file("cut.wmf")));
+  EXPECT_EQ(QSize(kChartWidth, kChartHeight), picture.image().size());
+  EXPECT_EQ(0xFFFFFFu, picture.image().pixel(20, 20) & 0xFFFFFF);
+}
+
+}  // namespace
+}  // namespace zelm::test

@@ -81,6 +81,7 @@ class WindowKinds : public QObject {
   void pdfPageIsChosenInTheQuestion();
   void cancelledPageQuestionCancelsTheLoad();
   void damagedPdfNamesTheFile();
+  void metafileIsDrawnButCannotBeAnnotated();
   void pasteLoadsTheClipboardsPicture();
   void pasteOfACopiedFile();
   void pasteWithNothingToLoad_data();
@@ -178,6 +179,18 @@ void WindowKinds::damagedPdfNamesTheFile() {
   QVERIFY(d.pageCalls.empty());
   QCOMPARE(w.form().picture().width(), 631);
   QVERIFY(w.state().XAxisDrawn);
+}
+
+void WindowKinds::metafileIsDrawnButCannotBeAnnotated() {
+  WindowHarness w;
+  ScriptedDialogs& d = w.dialogs();
+  w.load(fixture("chart.wmf"));
+  QVERIFY(d.errorTexts() ==
+          QStringList{QStringLiteral("Can only modify an image if it contains a bitmap.")});
+  QCOMPARE(w.label("LWidth")->text(), QStringLiteral("48"));
+  QVERIFY(!w.image1()->isEnabled());
+  // Its drawing shows: the first cell's colour.
+  QCOMPARE(w.form().picture().image().pixel(4, 4) & 0xFFFFFF, 0x145AA0u);
 }
 
 void WindowKinds::pasteLoadsTheClipboardsPicture() {
