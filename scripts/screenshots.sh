@@ -5,7 +5,9 @@
 #
 #   scripts/screenshots.sh      writes docs/images/zelm-window.png (the digitized chart),
 #                               docs/images/step-1-load.png ... step-5-save.png and
-#                               step-5-saved-picture.png (the BMP that SAVE wrote)
+#                               step-5-saved-picture.png (the BMP that SAVE wrote), and
+#                               docs/images/pdf-page.png (the chart as a page of a PDF,
+#                               opened from the command line and digitized)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +43,21 @@ convert-im6.q16 "$work/shots/save-dialog.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y
 drive_file_dialog "Save image as..." ""
 drive_exit
 
+# The same chart as the page of a PDF document given on the command line: the page question
+# answered with Return (150 dots per inch), then the same gestures.
+python3 tests/e2e/chart.py pdf "$work/chart.pdf"
+drive_start build/bin/zelm "$work" "$work/chart.pdf"
+drive_wait_window "Load page..."
+drive_found_page=$drive_found
+xdotool key Return
+drive_poll "the page question to close" drive_window_gone "$drive_found_page"
+drive_poll "the PDF page in the window" drive_locate_view
+drive_axes
+drive_settings
+drive_points
+cp "$work/shots/after-points.png" "$work/shots/pdf-page.png"
+drive_exit
+
 # Without their time stamps, so that the same window gives the same files.
 keep() { convert-im6.q16 "$work/shots/$1.png" -strip "docs/images/$2.png"; }
 keep after-load step-1-load
@@ -49,6 +66,7 @@ keep after-set step-3-set
 keep after-points step-4-points
 keep after-points zelm-window
 keep save-dialog step-5-save
+keep pdf-page pdf-page
 # The annotated picture as SAVE wrote it, at its own size.
 convert-im6.q16 "$work/chart-digitized.bmp" -strip docs/images/step-5-saved-picture.png
 echo "== the saved coordinate file, $work/chart-digitized.txt:"

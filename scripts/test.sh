@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Zelm and runs every test: the plain build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run of the BMP reader
-# and the formatting check.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, bounded fuzzing runs of the BMP reader
+# and of the other picture kinds' readers, and the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,8 +23,10 @@ if [[ -f fuzz/CMakeLists.txt ]]; then
   echo "== fuzz the BMP reader"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELM_BUILD_FUZZ=ON -DZELM_BUILD_TESTS=OFF -DZELM_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-fuzz --target fuzz_bmp_reader -j "$jobs"
+  cmake --build build-fuzz --target fuzz_bmp_reader fuzz_picture_kinds -j "$jobs"
   fuzz/run.sh build-fuzz/bin/fuzz_bmp_reader "${ZELM_FUZZ_SECONDS:-60}"
+  echo "== fuzz the other picture kinds' readers"
+  fuzz/run-kinds.sh build-fuzz/bin/fuzz_picture_kinds "${ZELM_FUZZ_SECONDS:-60}"
 fi
 
 echo "== formatting"

@@ -91,6 +91,9 @@ for size in 16 32 48 64 128 256; do
   file -b "$png" 2>/dev/null | grep -q "^PNG image data, $size x $size," || fail "no $size x $size PNG at ${png#"$root"}"
 done
 file -b "$root/usr/share/man/man1/zelm.1.gz" | grep -q '^gzip compressed' || fail "the manual page is missing"
+copyright=$root/usr/share/doc/zelm/copyright
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" 2>/dev/null &&
+  grep -q '^License: GPL-3.0-or-later' "$copyright" || fail "the copyright file is missing or names no licence"
 guide=$root/usr/share/doc/zelm/GUIDE.md
 if [[ -f $guide ]]; then
   # Every picture the guide shows is installed beside it.
