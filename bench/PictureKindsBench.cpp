@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "picture/Picture.h"
+#include "picture/PixelBuffer.h"
 
 namespace {
 
@@ -188,6 +189,8 @@ double peakOverPixels(const std::string& path) {
   if (::pipe(pipeEnds) != 0) std::abort();
   const pid_t child = ::fork();
   if (child == 0) {
+    // The pixel memory this process kept from earlier pictures would be reused and not count.
+    zelm::PixelBuffer::releaseKeptMemory();
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = statusKiB("VmRSS:");
     zelm::Picture picture;
@@ -247,10 +250,7 @@ BENCHMARK_CAPTURE(BM_LoadAgainstQt, Jpeg, "chart.jpg")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPngAgainstBmp)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryOfPngLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PdfPageAgainstPdftoppm)
-    ->UseManualTime()
-    ->Iterations(9)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfPageAgainstPdftoppm)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zelm::PageChooser choosePage = [](const std::string&, const zelm::PagedDocument& document) {
     if (document.pageCount() < 1) std::abort();
     (void)document.pageSize(document.pageCount());
-    return std::optional<zelm::PageChoice>(zelm::PageChoice{document.pageCount(), kFuzzDotsPerInch});
+    return std::optional<zelm::PageChoice>(
+        zelm::PageChoice{document.pageCount(), kFuzzDotsPerInch});
   };
   zelm::ReadOptions options{"fuzzed", &choosePage};
   try {

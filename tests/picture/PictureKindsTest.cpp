@@ -448,6 +448,9 @@ TEST(BadInput, PdfPageAskedAtTenThousandDotsPerInchIsRefusedFast) {
 // The bombs are refused before any pixel memory is asked for: with the address space held to a
 // little above what the process has, an allocation of their size would fail differently.
 TEST(BadInputDeathTest, BombsAskForNoMemoryOfTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps its own memory beyond any address-space limit";
+#endif
   for (const auto& [name, bytes] : {std::pair{"bomb.png", pngBomb()}, {"bomb.gif", gifBomb()}}) {
     TempDir dir;
     const std::string path = dir.file(name);
