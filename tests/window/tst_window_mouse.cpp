@@ -239,7 +239,8 @@ void WindowMouse::listMenuOnRightClickAnywhere() {
   QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, position);
   QCOMPARE(w.dialogs().popups.size(), 1u);
   QCOMPARE(w.dialogs().popups[0].menu, QStringLiteral("PopupMenu1"));
-  QCOMPARE(w.dialogs().popups[0].items, QStringList({QStringLiteral("Delete")}));
+  QCOMPARE(w.dialogs().popups[0].items,
+           QStringList({QStringLiteral("Delete"), QStringLiteral("Copy")}));
   QCOMPARE(w.dialogs().popups[0].globalPos, list->viewport()->mapToGlobal(position));
   QCOMPARE(list->currentRow(), selectedBefore);
   QCOMPARE(w.dialogs().unexpected, QStringList());
