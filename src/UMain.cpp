@@ -508,13 +508,18 @@ void TForm1::SpeedButton2Click() {
 
 bool TForm1::SavePictureAndCoordinates() {
   bool saved = false;
-  if (m_dialogs->saveFile(kSaveCoordinates, m_saveDialogFileName)) {
+  // The coordinate step offers the coordinate file last chosen, never the picture's name, so a
+  // second SAVE cannot write the coordinates into the picture file by a plain Return.
+  QString coordinateFileName = m_coordinateFileName;
+  if (m_dialogs->saveFile(kSaveCoordinates, coordinateFileName)) {
+    m_coordinateFileName = coordinateFileName;
     BusyCursor busy;
-    WriteCoordinates(toStd(m_saveDialogFileName));
+    WriteCoordinates(toStd(coordinateFileName));
     saved = true;
   }
-  // The picture is offered under the coordinate file's name without its ".txt".
-  m_saveDialogFileName = withoutLastFour(m_saveDialogFileName);
+  // The picture is offered under the coordinate step's name without its ".txt", also when that
+  // step was cancelled.
+  m_saveDialogFileName = withoutLastFour(m_coordinateFileName);
   if (m_dialogs->saveFile(kSaveImage, m_saveDialogFileName)) {
     BusyCursor busy;
     m_picture.SaveToFile(toStd(m_saveDialogFileName));

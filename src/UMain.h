@@ -132,6 +132,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QString m_openDialogFileName;
   QString m_pictureFileName;
   QString m_saveDialogFileName;
+  // The coordinate file last chosen in SAVE's first step: what that step offers next time.
+  QString m_coordinateFileName;
   QColor m_colorDialogColor = Qt::black;
   QFont m_fontDialogFont;
   // The font dialog's font colour: Qt's font dialog has no colour of its own.

@@ -130,6 +130,14 @@ void CoordinateListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CoordinateListBox::viewportEvent(QEvent* event) {
+  // A right press on a line selects it, so that the menu's Delete removes the line clicked; over
+  // empty space the selection stays as it is.
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      if (QListWidgetItem* line = itemAt(mouse->position().toPoint())) SetSelectedIndex(row(line));
+    }
+  }
   if (takeRightButton(event)) return true;
   return QListWidget::viewportEvent(event);
 }

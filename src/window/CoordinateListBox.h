@@ -10,8 +10,9 @@
 namespace zelm {
 
 /// The list box that shows the coordinate list: its lines are the list's lines and its selection
-/// is the list's selected index, which a click on a line changes. A right click never changes
-/// the selection; it asks for the list's context menu instead, wherever it lands on the box.
+/// is the list's selected index, which a click on a line changes. A right click on a line selects
+/// it first; over empty space it leaves the selection as it is. Either way it asks for the list's
+/// context menu, wherever it lands on the box.
 /// The copy key (Ctrl+C) and the Delete key ask for the list's Copy and Delete commands; the box
 /// itself copies nothing.
 class CoordinateListBox final : public QListWidget, public CoordinateList {
