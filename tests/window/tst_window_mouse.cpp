@@ -243,7 +243,8 @@ void WindowMouse::listMenuOnRightClickAnywhere() {
   QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, position);
   QCOMPARE(w.dialogs().popups.size(), 1u);
   QCOMPARE(w.dialogs().popups[0].menu, QStringLiteral("PopupMenu1"));
-  QCOMPARE(w.dialogs().popups[0].items, QStringList({QStringLiteral("Delete")}));
+  QCOMPARE(w.dialogs().popups[0].items,
+           QStringList({QStringLiteral("Delete"), QStringLiteral("Copy")}));
   QCOMPARE(w.dialogs().popups[0].globalPos, list->viewport()->mapToGlobal(position));
   // The menu opens with the line under the pointer selected (the list's own rebuild selected
   // the last line when nothing else was clicked).
