@@ -9,12 +9,25 @@
 
 namespace zelm {
 
+namespace {
+
+// One axis: the picture-pixel distance from the origin times the unit count, divided by the
+// pixel count, so that a point `pixels` away from the origin lists as `units`. A scale whose
+// product is 0 fails as a division of the distance by that product.
+double ToUnits(double distance, double units, double pixels) {
+  const double product = CheckedMul(units, pixels);
+  if (product == 0.0) return CheckedDiv(distance, product);
+  return CheckedDiv(CheckedMul(distance, units), pixels);
+}
+
+}  // namespace
+
 AxisUnits ConvertPoint(const DigitizerState& state, PicturePoint point) {
   const auto& axis = state.AxisTable;
   const double originX = axis[X1][YAxis];
   const double originY = axis[Y1][XAxis];
-  const double u = CheckedDiv(CheckedSub(point.x, originX), CheckedMul(state.XDiv, state.XPix));
-  const double v = CheckedDiv(CheckedSub(originY, point.y), CheckedMul(state.YDiv, state.YPix));
+  const double u = ToUnits(CheckedSub(point.x, originX), state.XDiv, state.XPix);
+  const double v = ToUnits(CheckedSub(originY, point.y), state.YDiv, state.YPix);
   return {u, v};
 }
 
