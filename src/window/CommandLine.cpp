@@ -11,11 +11,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options && argument == "--") {
       options = false;
     } else if (options && (argument == "--help" || argument == "-h")) {
-      line.action = CommandLine::Action::Help;
-      return line;
+      return {CommandLine::Action::Help, {}, {}};
     } else if (options && (argument == "--version" || argument == "-v")) {
-      line.action = CommandLine::Action::Version;
-      return line;
+      return {CommandLine::Action::Version, {}, {}};
     } else if (options && argument.size() > 1 && argument[0] == '-') {
       return {CommandLine::Action::Error, {}, "unknown option " + argument};
     } else if (!line.fileName.empty()) {

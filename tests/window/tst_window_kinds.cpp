@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "WindowHarness.h"
+#include "window/CommandLine.h"
 #include "window/PageDialog.h"
 
 using namespace zelm;
@@ -90,6 +91,8 @@ class WindowKinds : public QObject {
   void dropLoadsTheFirstFile();
   void dragOfOtherFilesIsRefused();
   void fileGivenAtStart();
+  void commandLine_data();
+  void commandLine();
   void pageDialogAsksPageAndResolution();
   void pageDialogOfOnePageAsksOnlyTheResolution();
   void pageDialogAnswersReturnAndEscape();
@@ -317,6 +320,43 @@ void WindowKinds::fileGivenAtStart() {
   QCOMPARE(w.dialogs().errorTexts(),
            QStringList{QStringLiteral("Cannot open file %1.").arg(missing)});
   QVERIFY(!w.image1()->isEnabled());
+}
+
+void WindowKinds::commandLine_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("action");
+  QTest::addColumn<QString>("fileName");
+  QTest::addColumn<QString>("error");
+  using A = CommandLine::Action;
+  QTest::newRow("nothing") << QStringList{} << int(A::Run) << QString() << QString();
+  QTest::newRow("a file") << QStringList{"chart.png"} << int(A::Run) << "chart.png" << QString();
+  QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << QString() << QString();
+  QTest::newRow("short help wins over a file")
+      << QStringList{"chart.png", "-h"} << int(A::Help) << QString() << QString();
+  QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << QString() << QString();
+  QTest::newRow("short version") << QStringList{"-v"} << int(A::Version) << QString() << QString();
+  QTest::newRow("a file named like an option after --")
+      << QStringList{"--", "-chart.png"} << int(A::Run) << "-chart.png" << QString();
+  QTest::newRow("a lone dash is a file name")
+      << QStringList{"-"} << int(A::Run) << "-" << QString();
+  QTest::newRow("unknown option") << QStringList{"--zoom"} << int(A::Error) << QString()
+                                  << "unknown option --zoom";
+  QTest::newRow("two files") << QStringList{"a.png", "b.png"} << int(A::Error) << QString()
+                             << "give one picture file at most";
+}
+
+void WindowKinds::commandLine() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, action);
+  QFETCH(QString, fileName);
+  QFETCH(QString, error);
+  std::vector<std::string> args;
+  for (const QString& a : arguments)
+    args.push_back(a.toStdString());
+  const CommandLine line = ParseCommandLine(args);
+  QCOMPARE(int(line.action), action);
+  QCOMPARE(QString::fromStdString(line.fileName), fileName);
+  QCOMPARE(QString::fromStdString(line.error), error);
 }
 
 void WindowKinds::pageDialogAsksPageAndResolution() {
