@@ -169,6 +169,29 @@ bool runJpeg(JpegJob& job, bool decode) {
   return true;
 }
 
+/// The width and height in the header of a PBM, PGM or PPM file ("P1" to "P6", then the two
+/// numbers, with white space and comments between), read here because Qt's reader refuses
+/// sizes beyond 32767 as invalid rather than as too large.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> portableAnymapSize(
+    std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6') return std::nullopt;
+  std::size_t i = 2;
+  std::uint64_t numbers[2] = {0, 0};
+  for (std::uint64_t& number : numbers) {
+    while (i < bytes.size() && (std::isspace(bytes[i]) || bytes[i] == '#')) {
+      if (bytes[i] == '#')
+        while (i < bytes.size() && bytes[i] != '\n')
+          ++i;
+      else
+        ++i;
+    }
+    if (i >= bytes.size() || !std::isdigit(bytes[i])) return std::nullopt;
+    while (i < bytes.size() && std::isdigit(bytes[i]) && number < (std::uint64_t{1} << 40))
+      number = number * 10 + (bytes[i++] - '0');
+  }
+  return std::pair{numbers[0], numbers[1]};
+}
+
 }  // namespace
 
 void CheckPixelLimit(std::int64_t width, std::int64_t height, const char* notValid) {
@@ -273,6 +296,12 @@ DecodedPicture ReadJpeg(std::span<const std::uint8_t> bytes, const ReadOptions&)
 
 DecodedPicture ReadWithQt(std::span<const std::uint8_t> bytes, const char* format,
                           const char* notValid) {
+  if (format[0] == 'p' && format[2] == 'm') {  // pbm, pgm, ppm
+    if (const auto size = portableAnymapSize(bytes))
+      CheckPixelLimit(static_cast<std::int64_t>(std::min<std::uint64_t>(size->first, INT64_MAX)),
+                      static_cast<std::int64_t>(std::min<std::uint64_t>(size->second, INT64_MAX)),
+                      notValid);
+  }
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);

@@ -346,6 +346,21 @@ std::vector<std::uint8_t> gifBomb() {
           ';'};
 }
 
+/// The JPEG fixture with its frame header saying 65500 x 65500 pixels.
+std::vector<std::uint8_t> jpegBomb() {
+  auto bytes = ReadFileBytes(fixture("chart.jpg"));
+  for (std::size_t i = 0; i + 9 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      for (std::size_t at : {i + 5, i + 7}) {
+        bytes[at] = 0xFF;
+        bytes[at + 1] = 0xDC;
+      }
+      break;
+    }
+  }
+  return bytes;
+}
+
 std::vector<std::uint8_t> cut(const std::string& name, std::size_t keep) {
   auto bytes = ReadFileBytes(fixture(name));
   bytes.resize(std::min(keep, bytes.size()));
@@ -392,6 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"PngBomb", "bomb.png", pngBomb, "Bitmap image is too large"},
         BadCase{"GifBomb", "bomb.gif", gifBomb, "Bitmap image is too large"},
+        BadCase{"JpegBomb", "bomb.jpg", jpegBomb, "Bitmap image is too large"},
+        BadCase{"PpmBomb", "bomb.ppm", [] { return text("P6\n100000 100000\n255\nxyz"); },
+                "Bitmap image is too large"},
         BadCase{"PngCutShort", "cut.png", [] { return cut("chart.png", 100); },
                 "PNG image is not valid"},
         BadCase{"PngNotPng", "x.png", [] { return text("GIF89a"); }, "PNG image is not valid"},
@@ -451,7 +469,8 @@ TEST(BadInputDeathTest, BombsAskForNoMemoryOfTheirSize) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer maps its own memory beyond any address-space limit";
 #endif
-  for (const auto& [name, bytes] : {std::pair{"bomb.png", pngBomb()}, {"bomb.gif", gifBomb()}}) {
+  for (const auto& [name, bytes] :
+       {std::pair{"bomb.png", pngBomb()}, {"bomb.gif", gifBomb()}, {"bomb.jpg", jpegBomb()}}) {
     TempDir dir;
     const std::string path = dir.file(name);
     WriteFileBytes(path, bytes);
