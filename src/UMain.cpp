@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 #include "model/CoordinateExport.h"
@@ -585,7 +586,8 @@ void TForm1::dropEvent(QDropEvent* event) {
     return;
   }
   event->acceptProposedAction();
-  handle([&] { LoadOffered(offered); });
+  // The drop ends the drag first; its source waits for that, and LOAD may ask a question.
+  QTimer::singleShot(0, this, [this, offered] { handle([&] { LoadOffered(offered); }); });
 }
 
 void TForm1::SpeedButton2Click() {

@@ -51,6 +51,8 @@ bool dragAndDrop(TForm1& form, const QList<QUrl>& urls) {
   if (!enter.isAccepted()) return false;
   QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&form, &drop);
+  // The load follows once the drop has ended.
+  QCoreApplication::processEvents();
   return true;
 }
 
