@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace zelm {
@@ -122,78 +123,107 @@ struct Masked {
   }
 };
 
-inline void add(std::uint64_t* sum, std::uint32_t color, std::int64_t weight) {
-  const auto w = static_cast<std::uint64_t>(weight);
-  sum[0] += (color >> 16 & 0xFF) * w;
-  sum[1] += (color >> 8 & 0xFF) * w;
-  sum[2] += (color & 0xFF) * w;
-}
+// The picture's rows are first summed down, weighted, into one line of channel sums per view
+// row (the work per picture pixel is a few multiply-adds over the row's bytes, which the
+// compiler vectorises for 24 and 32 bits); that line is then summed across per view pixel.
+// Sums down stay below 255 × the picture's height, so 32 bits hold them up to 16 million rows.
 
-// One picture row reduced to the area's columns: three weighted channel sums per column.
+// Lanes per picture pixel in the line of sums: the raw bytes for 24 bits (B, G, R) and 32 bits
+// (B, G, R, unused), otherwise the decoded channels B, G, R.
 template <typename Reader>
-void reduceRow(const Reader& read, const std::uint8_t* row, const AxisMap& columns,
-               std::uint64_t* sums) {
-  for (const Span& span : columns.spans) {
-    sums[0] = sums[1] = sums[2] = 0;
-    add(sums, read(row, span.first), span.firstWeight);
-    if (span.count > 1) {
-      std::uint64_t r = 0, g = 0, b = 0;
-      const std::int32_t last = span.first + span.count - 1;
-      for (std::int32_t x = span.first + 1; x < last; ++x) {
-        const std::uint32_t c = read(row, x);
-        r += c >> 16 & 0xFF;
-        g += c >> 8 & 0xFF;
-        b += c & 0xFF;
-      }
-      const auto inner = static_cast<std::uint64_t>(columns.innerWeight);
-      sums[0] += r * inner;
-      sums[1] += g * inner;
-      sums[2] += b * inner;
-      add(sums, read(row, last), span.lastWeight);
+constexpr int kLanes = 3;
+template <>
+constexpr int kLanes<Bgrx32> = 4;
+
+// Adds a picture row's channels over the columns first..last to the sums, times the weight; the
+// rows between a view row's first and last all weigh the same and are added plainly, the
+// weight applied once per view row.
+template <bool Weighted, typename Sum, typename Reader>
+void addRow(const Reader& read, const std::uint8_t* row, std::int32_t first, std::int32_t last,
+            Sum weight, Sum* __restrict sums) {
+  if constexpr (std::is_same_v<Reader, Bgr24> || std::is_same_v<Reader, Bgrx32>) {
+    const std::uint8_t* __restrict bytes = row + static_cast<std::size_t>(first) * kLanes<Reader>;
+    const std::size_t count = static_cast<std::size_t>(last - first + 1) * kLanes<Reader>;
+    for (std::size_t i = 0; i < count; ++i)
+      sums[i] += Weighted ? bytes[i] * weight : bytes[i];
+  } else {
+    for (std::int32_t x = first; x <= last; ++x, sums += 3) {
+      const std::uint32_t c = read(row, x);
+      sums[0] += Weighted ? (c & 0xFF) * weight : (c & 0xFF);
+      sums[1] += Weighted ? (c >> 8 & 0xFF) * weight : (c >> 8 & 0xFF);
+      sums[2] += Weighted ? (c >> 16 & 0xFF) * weight : (c >> 16 & 0xFF);
     }
-    sums += 3;
   }
 }
 
 // The view rows [from, to) of the area, each into its line of the image.
-template <typename Reader>
+template <typename Sum, typename Reader>
 void makeRows(const Reader& read, const Bitmap& bitmap, const AxisMap& columns, const AxisMap& rows,
               std::size_t from, std::size_t to, uchar* bits, qsizetype bytesPerLine) {
-  const std::size_t width = columns.spans.size();
-  std::vector<std::uint64_t> reduced(width * 3);
-  std::vector<std::uint64_t> sums(width * 3);
-  std::int32_t reducedRow = -1;
+  constexpr int lanes = kLanes<Reader>;
+  const std::int32_t first = columns.spans.front().first;
+  const Span& lastSpan = columns.spans.back();
+  const std::int32_t last = lastSpan.first + lastSpan.count - 1;
+  std::vector<Sum> down(static_cast<std::size_t>(last - first + 1) * lanes);
+  std::vector<Sum> between(down.size());
   const double scale = 1.0 / (static_cast<double>(columns.total) * static_cast<double>(rows.total));
+  const auto inner = static_cast<std::uint64_t>(columns.innerWeight);
   for (std::size_t oy = from; oy < to; ++oy) {
-    std::fill(sums.begin(), sums.end(), 0);
     const Span& span = rows.spans[oy];
-    for (std::int32_t i = 0; i < span.count; ++i) {
-      const std::int32_t y = span.first + i;
-      // A row shared with the view row above, or repeated when enlarged, is reduced once.
-      if (y != reducedRow) {
-        reduceRow(read, bitmap.row(y), columns, reduced.data());
-        reducedRow = y;
-      }
-      const std::int64_t weight = i == 0                ? span.firstWeight
-                                  : i == span.count - 1 ? span.lastWeight
-                                                        : rows.innerWeight;
-      const auto w = static_cast<std::uint64_t>(weight);
-      for (std::size_t k = 0; k < sums.size(); ++k)
-        sums[k] += reduced[k] * w;
-    }
     auto* line = reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(oy) * bytesPerLine);
-    for (std::size_t x = 0; x < width; ++x) {
-      const auto channel = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(static_cast<double>(sums[3 * x + k]) * scale + 0.5);
+    // Enlarged, a row repeats the one above when both show the same picture row.
+    if (oy > from && span.count == 1 && rows.spans[oy - 1].count == 1 &&
+        rows.spans[oy - 1].first == span.first) {
+      const auto* above =
+          reinterpret_cast<const QRgb*>(bits + static_cast<qsizetype>(oy - 1) * bytesPerLine);
+      std::copy_n(above, columns.spans.size(), line);
+      continue;
+    }
+    std::fill(down.begin(), down.end(), Sum{0});
+    addRow<true>(read, bitmap.row(span.first), first, last, static_cast<Sum>(span.firstWeight),
+                 down.data());
+    if (span.count > 1) {
+      addRow<true>(read, bitmap.row(span.first + span.count - 1), first, last,
+                   static_cast<Sum>(span.lastWeight), down.data());
+    }
+    if (span.count > 2) {
+      std::fill(between.begin(), between.end(), Sum{0});
+      for (std::int32_t i = 1; i < span.count - 1; ++i)
+        addRow<false>(read, bitmap.row(span.first + i), first, last, Sum{1}, between.data());
+      const auto weight = static_cast<Sum>(rows.innerWeight);
+      Sum* __restrict sums = down.data();
+      const Sum* __restrict plain = between.data();
+      for (std::size_t i = 0; i < down.size(); ++i)
+        sums[i] += plain[i] * weight;
+    }
+    for (std::size_t ox = 0; ox < columns.spans.size(); ++ox) {
+      const Span& c = columns.spans[ox];
+      const Sum* at = down.data() + static_cast<std::size_t>(c.first - first) * lanes;
+      std::uint64_t sum[3];
+      const auto firstWeight = static_cast<std::uint64_t>(c.firstWeight);
+      for (int k = 0; k < 3; ++k)
+        sum[k] = at[k] * firstWeight;
+      if (c.count > 1) {
+        std::uint64_t between[3] = {0, 0, 0};
+        for (std::int32_t j = 1; j < c.count - 1; ++j)
+          for (int k = 0; k < 3; ++k)
+            between[k] += at[j * lanes + k];
+        const Sum* end = at + static_cast<std::size_t>(c.count - 1) * lanes;
+        const auto lastWeight = static_cast<std::uint64_t>(c.lastWeight);
+        for (int k = 0; k < 3; ++k)
+          sum[k] += between[k] * inner + end[k] * lastWeight;
+      }
+      const auto channel = [&](int k) {
+        return static_cast<std::uint32_t>(static_cast<double>(sum[k]) * scale + 0.5);
       };
-      line[x] = 0xFF000000u | channel(0) << 16 | channel(1) << 8 | channel(2);
+      line[ox] = 0xFF000000u | channel(2) << 16 | channel(1) << 8 | channel(0);
     }
   }
 }
 
-template <typename Reader>
-void makeImage(const Reader& read, const Bitmap& bitmap, const AxisMap& columns,
-               const AxisMap& rows, ViewThreads threads, QImage& image) {
+template <typename Sum, typename Reader>
+void makeImageWith(const Reader& read, const Bitmap& bitmap, const AxisMap& columns,
+                   const AxisMap& rows, ViewThreads threads, QImage& image) {
   const std::size_t height = rows.spans.size();
   // The lines are written through one pointer taken here, so that no thread touches the image.
   uchar* bits = image.bits();
@@ -202,26 +232,31 @@ void makeImage(const Reader& read, const Bitmap& bitmap, const AxisMap& columns,
   std::uint64_t covered = 0;
   for (const Span& span : rows.spans)
     covered += static_cast<std::uint64_t>(span.count);
-  covered *= columns.spans.empty() ? 0
-                                   : static_cast<std::uint64_t>(columns.spans.back().first -
-                                                                columns.spans.front().first + 1);
+  const Span& lastColumn = columns.spans.back();
+  covered *=
+      static_cast<std::uint64_t>(lastColumn.first + lastColumn.count - columns.spans.front().first);
   const unsigned cores = threads == ViewThreads::All ? std::thread::hardware_concurrency() : 1;
   const std::size_t parts = std::clamp<std::size_t>(covered < (1u << 20) ? 1 : cores, 1,
                                                     std::max<std::size_t>(height, 1));
-  if (parts <= 1) {
-    makeRows(read, bitmap, columns, rows, 0, height, bits, bytesPerLine);
-    return;
-  }
+  const auto part = [&](std::size_t i) {
+    makeRows<Sum>(read, bitmap, columns, rows, height * i / parts, height * (i + 1) / parts, bits,
+                  bytesPerLine);
+  };
   std::vector<std::thread> workers;
-  for (std::size_t part = 1; part < parts; ++part) {
-    workers.emplace_back([&, part] {
-      makeRows(read, bitmap, columns, rows, height * part / parts, height * (part + 1) / parts,
-               bits, bytesPerLine);
-    });
-  }
-  makeRows(read, bitmap, columns, rows, 0, height / parts, bits, bytesPerLine);
+  for (std::size_t i = 1; i < parts; ++i)
+    workers.emplace_back(part, i);
+  part(0);
   for (std::thread& worker : workers)
     worker.join();
+}
+
+template <typename Reader>
+void makeImage(const Reader& read, const Bitmap& bitmap, const AxisMap& columns,
+               const AxisMap& rows, ViewThreads threads, QImage& image) {
+  if (static_cast<std::uint64_t>(rows.total) * 255 < (std::uint64_t{1} << 32))
+    makeImageWith<std::uint32_t>(read, bitmap, columns, rows, threads, image);
+  else
+    makeImageWith<std::uint64_t>(read, bitmap, columns, rows, threads, image);
 }
 
 std::vector<std::uint32_t> paletteOf(const Bitmap& bitmap, std::size_t entries) {
