@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QWheelEvent>
 
 #include "picture/BitmapImage.h"
 #include "picture/Picture.h"
@@ -31,6 +32,8 @@ PictureView::PictureView(QScrollArea& scrollArea, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   // The view's context menu is opened by the window after the release has been handled.
   setContextMenuPolicy(Qt::PreventContextMenu);
+  // The loupe follows the pointer without a button held.
+  setMouseTracking(true);
   qApp->installEventFilter(this);
 }
 
@@ -138,6 +141,29 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
   // Qt delivers here wherever the pointer is because the press grabbed the mouse.
   if (event->button() == Qt::LeftButton)
     emit released(event->button(), viewPixel(event->position()), event->globalPosition().toPoint());
+}
+
+void PictureView::mouseMoveEvent(QMouseEvent* event) {
+  emit hovered(viewPixel(event->position()));
+}
+
+void PictureView::leaveEvent(QEvent* event) {
+  emit left();
+  QWidget::leaveEvent(event);
+}
+
+void PictureView::wheelEvent(QWheelEvent* event) {
+  if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+    m_wheelAngle = 0;
+    event->ignore();  // the scroll box scrolls
+    return;
+  }
+  event->accept();
+  // A notch is 120; finer wheels and touch pads add up to whole notches.
+  m_wheelAngle += event->angleDelta().y();
+  const int steps = m_wheelAngle / 120;
+  m_wheelAngle -= steps * 120;
+  if (steps != 0) emit zoomRequested(steps, viewPixel(event->position()));
 }
 
 bool PictureView::eventFilter(QObject* watched, QEvent* event) {

@@ -45,12 +45,23 @@ class PictureView final : public QWidget {
   void pressed(Qt::MouseButton button, const QPoint& position);
   /// A release; globalPos is where the pointer was, for the context menu.
   void released(Qt::MouseButton button, const QPoint& position, const QPoint& globalPos);
+  /// The pointer moved over the enabled view, or while a button is held: position in view
+  /// pixels, as a release there would report it.
+  void hovered(const QPoint& position);
+  /// The pointer left the view.
+  void left();
+  /// Ctrl + wheel: steps notches (positive: away from the user, zoom in) at position, in view
+  /// pixels.
+  void zoomRequested(int steps, const QPoint& position);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -69,6 +80,7 @@ class PictureView final : public QWidget {
   std::uint64_t m_imageGeneration = 0;
   bool m_imageValid = false;
   int m_stretchedImagesMade = 0;
+  int m_wheelAngle = 0;  // turned with Ctrl held and not yet a whole notch
 };
 
 }  // namespace zelm
