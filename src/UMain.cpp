@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
 #include "picture/Canvas.h"
 #include "picture/FontSetup.h"
@@ -22,10 +23,12 @@
 #include "runtime/IntText.h"
 #include "runtime/NumberText.h"
 #include "runtime/Rounding.h"
+#include "window/CommandKeys.h"
 #include "window/CoordinateListBox.h"
 #include "window/GrowingLayout.h"
 #include "window/Loupe.h"
 #include "window/PictureView.h"
+#include "window/PointsClipboard.h"
 #include "window/QtDialogs.h"
 
 namespace zelm {
@@ -41,7 +44,8 @@ const QString kDivHint = QStringLiteral("Unit count equal to pixels count entere
 const FileDialogSettings kLoadImage{QStringLiteral("Load image..."),
                                     QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QString()};
 const FileDialogSettings kSaveCoordinates{QStringLiteral("Save coordinates as..."),
-                                          QStringLiteral("Text files (*.txt)|*.txt"),
+                                          QStringLiteral("Text files (*.txt)|*.txt|"
+                                                         "CSV file (*.csv)|*.csv"),
                                           QStringLiteral("*.txt")};
 const FileDialogSettings kSaveImage{QStringLiteral("Save image as..."),
                                     QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"),
@@ -262,6 +266,8 @@ void TForm1::buildLayout() {
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   Delete1 = PopupMenu1->addAction(QStringLiteral("Delete"));
   Delete1->setObjectName(QStringLiteral("Delete1"));
+  Copy1 = PopupMenu1->addAction(QStringLiteral("Copy"));
+  Copy1->setObjectName(QStringLiteral("Copy1"));
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
   COLOR1 = PopupMenu2->addAction(QStringLiteral("COLOR"));
@@ -283,6 +289,10 @@ void TForm1::connectHandlers() {
   connect(Image1, &PictureView::pressed, this, &TForm1::onImagePressed);
   connect(Image1, &PictureView::released, this, &TForm1::onImageReleased);
   connect(ListBox1, &CoordinateListBox::contextMenuRequested, this, &TForm1::onListContextMenu);
+  connect(ListBox1, &CoordinateListBox::copyRequested, this,
+          [this] { handle([this] { Copy1Click(); }); });
+  connect(ListBox1, &CoordinateListBox::deleteRequested, this,
+          [this] { handle([this] { Delete1Click(); }); });
   connect(SpeedButton1, &QToolButton::clicked, this,
           [this] { handle([this] { SpeedButton1Click(); }); });
   connect(SpeedButton2, &QToolButton::clicked, this,
@@ -293,6 +303,11 @@ void TForm1::connectHandlers() {
           [this] { handle([this] { SpeedButton4Click(); }); });
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { handle([this] { CheckBox1Click(); }); });
   connect(CheckBox2, &QCheckBox::clicked, this, [this] { handle([this] { CheckBox2Click(); }); });
+  GiveCommandKey(*SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_O),
+                 QStringLiteral("Load a picture"));
+  GiveCommandKey(*SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_S),
+                 QStringLiteral("Save the coordinates and the picture"));
+  GiveCommandKey(*SpeedButton3, QKeySequence(Qt::CTRL | Qt::Key_Q), QStringLiteral("Exit"));
 }
 
 template <typename Handler>
@@ -400,7 +415,9 @@ void TForm1::Image1MouseUp(MouseButton button, int x, int y) {
 }
 
 void TForm1::onListContextMenu(const QPoint& globalPos) {
-  if (m_dialogs->popupMenu(*PopupMenu1, globalPos) == Delete1) handle([this] { Delete1Click(); });
+  QAction* chosen = m_dialogs->popupMenu(*PopupMenu1, globalPos);
+  if (chosen == Delete1) handle([this] { Delete1Click(); });
+  if (chosen == Copy1) handle([this] { Copy1Click(); });
 }
 
 // ---- GestureSink and AnnotationSources
@@ -502,19 +519,31 @@ void TForm1::SpeedButton2Click() {
 
 bool TForm1::SavePictureAndCoordinates() {
   bool saved = false;
-  if (m_dialogs->saveFile(kSaveCoordinates, m_saveDialogFileName)) {
+  // The coordinate step offers the coordinate file last chosen, never the picture's name, so a
+  // second SAVE cannot write the coordinates into the picture file by a plain Return.
+  QString coordinateFileName = m_coordinateFileName;
+  if (m_dialogs->saveFile(kSaveCoordinates, coordinateFileName)) {
+    m_coordinateFileName = coordinateFileName;
     BusyCursor busy;
-    WriteCoordinateFile(*ListBox1, toStd(m_saveDialogFileName));
+    WriteCoordinates(toStd(coordinateFileName));
     saved = true;
   }
-  // The picture is offered under the coordinate file's name without its ".txt".
-  m_saveDialogFileName = withoutLastFour(m_saveDialogFileName);
+  // The picture is offered under the coordinate step's name without its ".txt", also when that
+  // step was cancelled.
+  m_saveDialogFileName = withoutLastFour(m_coordinateFileName);
   if (m_dialogs->saveFile(kSaveImage, m_saveDialogFileName)) {
     BusyCursor busy;
     m_picture.SaveToFile(toStd(m_saveDialogFileName));
     saved = true;
   }
   return saved;
+}
+
+void TForm1::WriteCoordinates(const std::string& fileName) {
+  if (IsCsvFileName(fileName))
+    WriteCoordinateCsv(m_state, *ListBox1, fileName);
+  else
+    WriteCoordinateFile(*ListBox1, fileName);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -564,6 +593,13 @@ void TForm1::Delete1Click() {
   if (index < 0 || index >= m_state.PointCount) return;
   DeletePoint(m_state, index);
   Redraw();
+}
+
+void TForm1::Copy1Click() {
+  // With nothing listed nothing is copied: the clipboard keeps what it held.
+  const std::vector<AxisUnits> points = ListedPoints(m_state, *ListBox1);
+  if (points.empty()) return;
+  PutPointsOnClipboard(PointsAsText(points, rounded()), PointsAsCsvRecords(points, rounded()));
 }
 
 void TForm1::COLOR1Click() {

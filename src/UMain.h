@@ -95,6 +95,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void SpeedButton3Click();  // EXIT
   void SpeedButton4Click();  // SET
   void Delete1Click();
+  void Copy1Click();
   void COLOR1Click();
   void FONT1Click();
   void CheckBox1Click();  // Stretch image
@@ -105,6 +106,9 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool LoadPicture();
   /// SAVE's two steps; false when both dialogs were cancelled and nothing was written.
   bool SavePictureAndCoordinates();
+  /// The coordinates step's write: a name ending in ".csv" gets the CSV file, any other the
+  /// coordinate list's text file.
+  void WriteCoordinates(const std::string& fileName);
   /// EXIT's question; true when the program is to end.
   bool ConfirmExit();
   void Terminate();
@@ -164,6 +168,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QString m_openDialogFileName;
   QString m_pictureFileName;
   QString m_saveDialogFileName;
+  // The coordinate file last chosen in SAVE's first step: what that step offers next time.
+  QString m_coordinateFileName;
   QColor m_colorDialogColor = Qt::black;
   QFont m_fontDialogFont;
   // The font dialog's font colour: Qt's font dialog has no colour of its own.
@@ -216,6 +222,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QToolButton* SpeedButton4 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction* Delete1 = nullptr;
+  QAction* Copy1 = nullptr;
   QMenu* PopupMenu2 = nullptr;
   QAction* COLOR1 = nullptr;
   QAction* FONT1 = nullptr;

@@ -114,18 +114,18 @@ void DrawAxes(const DigitizerState& state, AnnotationSources& sources) {
   lineTo(canvas, Pixel{R(minus(xy1, 7, sy)), R(plus(yy1, 10, sx))});
   label(canvas, Pixel{R(plus(xy1, 15, sx)), R(minus(yy1, 10, sy))}, state.YUnit);
 
-  // The X scale tick, XPix picture pixels right of the origin, labelled with the X unit count
-  // as currently typed.
-  moveTo(canvas, Pixel{R(plus(originX, state.XPix, sx)), R(plus(originY, 3, sy))});
-  lineTo(canvas, Pixel{R(plus(originX, state.XPix, sx)), R(minus(originY, 3, sy))});
-  label(canvas, Pixel{R(plus(originX, state.XPix, sx)), R(plus(originY, 10, sy))},
-        sources.XDivText());
+  // The X scale tick stands XPix picture pixels right of the origin, where a point lists as the
+  // unit count it is labelled with; only its half-length and the label's gap follow the scales.
+  const double xTick = CheckedAdd(originX, state.XPix);
+  moveTo(canvas, Pixel{R(xTick), R(plus(originY, 3, sy))});
+  lineTo(canvas, Pixel{R(xTick), R(minus(originY, 3, sy))});
+  label(canvas, Pixel{R(xTick), R(plus(originY, 10, sy))}, sources.XDivText());
 
   // The Y scale tick, YPix picture pixels above the origin.
-  moveTo(canvas, Pixel{R(minus(originX, 3, sx)), R(minus(originY, state.YPix, sy))});
-  lineTo(canvas, Pixel{R(plus(originX, 3, sx)), R(minus(originY, state.YPix, sy))});
-  label(canvas, Pixel{R(plus(originX, 5, sx)), R(minus(originY, CheckedAdd(state.YPix, 10), sy))},
-        sources.YDivText());
+  const double yTick = CheckedSub(originY, state.YPix);
+  moveTo(canvas, Pixel{R(minus(originX, 3, sx)), R(yTick)});
+  lineTo(canvas, Pixel{R(plus(originX, 3, sx)), R(yTick)});
+  label(canvas, Pixel{R(plus(originX, 5, sx)), R(minus(yTick, 10, sy))}, sources.YDivText());
 }
 
 void DrawPoints(const DigitizerState& state, AnnotationSources& sources) {
@@ -141,7 +141,18 @@ void DrawPoints(const DigitizerState& state, AnnotationSources& sources) {
 
 void Redraw(const DigitizerState& state, AnnotationSources& sources, CoordinateList& list,
             bool rounded) {
-  PrepareCanvas(state, sources);
+  try {
+    PrepareCanvas(state, sources);
+  } catch (...) {
+    // The picture could not be reloaded, so nothing is drawn; the list still shows the point
+    // table as it now is, so that the list, the table and a saved file agree.
+    try {
+      ListPoints(state, list, rounded);
+    } catch (...) {
+      // The list is left empty; the reload's error is the one to report.
+    }
+    throw;
+  }
   DrawAxes(state, sources);
   ListPoints(state, list, rounded);
   DrawPoints(state, sources);

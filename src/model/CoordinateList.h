@@ -47,9 +47,11 @@ struct AxisUnits {
   double u, v;
 };
 
-/// u = (x - Ya.x1) / (XDiv x XPix), v = (Xa.y1 - y) / (YDiv x YPix). A product of 0 throws
+/// u = ((x - Ya.x1) x XDiv) / XPix, v = ((Xa.y1 - y) x YDiv) / YPix: a point XPix pixels right
+/// of the origin is XDiv units along. The one conversion for every reading of a point (the list,
+/// the saved file, the readouts and exports). A product XDiv x XPix (or YDiv x YPix) of 0 throws
 /// zelm::Error("Floating point division by zero"), or "Invalid floating point operation" when
-/// the difference is 0 as well.
+/// the distance is 0 as well.
 AxisUnits ConvertPoint(const DigitizerState& state, PicturePoint point);
 
 /// One coordinate as the list shows it: the general 15-digit format, or the pattern "0.##"

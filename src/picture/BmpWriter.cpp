@@ -1,17 +1,13 @@
 #include "picture/BmpWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <limits>
-#include <random>
 
 #include "picture/ByteIo.h"
 #include "runtime/Error.h"
+#include "runtime/FileReplace.h"
 
 namespace zelm {
 namespace {
@@ -102,64 +98,6 @@ const std::uint8_t* fileRow(const Bitmap& b, std::int32_t k) {
   return b.row(b.rowOrder() == RowOrder::TopDown ? k : b.height() - 1 - k);
 }
 
-/// A new file next to the target, removed again unless it is committed.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) : m_target(target) {
-    const auto slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-      char suffix[17];
-      std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
-      m_path = folder + ".zelm-" + suffix + ".tmp";
-      m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (m_fd < 0 && errno != EEXIST) break;
-    }
-    if (m_fd < 0) throw Error(FormatMessage("Cannot create file %s", target));
-    // A replaced file keeps its permissions.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(m_fd, st.st_mode & 07777);
-  }
-  ~TempFile() {
-    if (m_fd >= 0) ::close(m_fd);
-    if (!m_committed) ::unlink(m_path.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  /// Writes all of the buffers at the given offset.
-  void write(iovec* v, std::size_t count, std::uint64_t offset) {
-    while (count > 0) {
-      const ssize_t n = ::pwritev(m_fd, v, static_cast<int>(count), static_cast<off_t>(offset));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        writeError();
-      }
-      if (n == 0) writeError();
-      offset += static_cast<std::uint64_t>(n);
-      AdvanceIovecs(v, count, static_cast<std::size_t>(n));
-    }
-  }
-
-  /// Closes the file and moves it over the target.
-  void commit() {
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) writeError();
-    if (::rename(m_path.c_str(), m_target.c_str()) != 0)
-      throw Error(FormatMessage("Cannot create file %s", m_target));
-    m_committed = true;
-  }
-
- private:
-  std::string m_target;
-  std::string m_path;
-  int m_fd = -1;
-  bool m_committed = false;
-};
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
@@ -174,34 +112,17 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
 }
 
 void WriteBmpFile(const Bitmap& bitmap, const std::string& fileName) {
-  TempFile file(fileName);
-  if (!bitmap.empty()) {
-    std::vector<std::uint8_t> head = headers(bitmap);
+  ReplaceFile(fileName, [&bitmap](FileOutput& output) {
+    if (bitmap.empty()) return;
+    const std::vector<std::uint8_t> head = headers(bitmap);
     // The headers and then the rows, each straight from the bitmap, a batch of buffers per call.
     std::vector<iovec> parts;
-    parts.reserve(kMaxIovecs);
-    parts.push_back({head.data(), head.size()});
-    std::uint64_t offset = 0;
-    std::uint64_t batch = head.size();
-    for (std::int32_t k = 0; k < bitmap.height(); ++k) {
+    parts.reserve(static_cast<std::size_t>(bitmap.height()) + 1);
+    parts.push_back({const_cast<std::uint8_t*>(head.data()), head.size()});
+    for (std::int32_t k = 0; k < bitmap.height(); ++k)
       parts.push_back({const_cast<std::uint8_t*>(fileRow(bitmap, k)), bitmap.stride()});
-      batch += bitmap.stride();
-      if (parts.size() == kMaxIovecs || k + 1 == bitmap.height()) {
-        file.write(parts.data(), parts.size(), offset);
-        offset += batch;
-        batch = 0;
-        parts.clear();
-      }
-    }
-  }
-  file.commit();
-}
-
-void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
-  TempFile file(fileName);
-  iovec v{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
-  if (!bytes.empty()) file.write(&v, 1, 0);
-  file.commit();
+    output.WriteVectored(parts);
+  });
 }
 
 }  // namespace zelm

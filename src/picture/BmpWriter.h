@@ -15,12 +15,9 @@ namespace zelm {
 /// bytes in the bitmap's row order. An empty bitmap gives no bytes at all.
 std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap);
 
-/// Writes EncodeBmp's bytes to the file, replacing it. The bytes go to a new file in the same
-/// folder that is moved over the old one only when it is complete, so a failed save leaves the
-/// old file as it was. Throws zelm::Error("Cannot create file %s") or ("Stream write error").
+/// Writes EncodeBmp's bytes to the file through ReplaceFile (runtime/FileReplace.h), so a failed
+/// save leaves the old file as it was. Throws zelm::Error("Cannot create file %s") or
+/// ("Stream write error").
 void WriteBmpFile(const Bitmap& bitmap, const std::string& fileName);
-
-/// Replaces the file by the bytes in the same way, with the same errors.
-void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
 }  // namespace zelm

@@ -12,6 +12,7 @@
 #include "picture/Canvas.h"
 #include "picture/ForeignPicture.h"
 #include "runtime/Error.h"
+#include "runtime/FileReplace.h"
 
 namespace zelm {
 namespace {

@@ -1,6 +1,7 @@
 #include "window/CoordinateListBox.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
@@ -92,7 +93,51 @@ bool CoordinateListBox::takeRightButton(QEvent* event) {
   }
 }
 
+CoordinateListBox::KeyCommand CoordinateListBox::keyCommand(const QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) return KeyCommand::Copy;
+  if (event->key() == Qt::Key_Delete &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+    return KeyCommand::Delete;
+  return KeyCommand::None;
+}
+
+bool CoordinateListBox::event(QEvent* event) {
+  // The box's own keys win over any shortcut of the window that uses the same key.
+  if (event->type() == QEvent::ShortcutOverride &&
+      keyCommand(static_cast<QKeyEvent*>(event)) != KeyCommand::None) {
+    event->accept();
+    return true;
+  }
+  return QListWidget::event(event);
+}
+
+void CoordinateListBox::keyPressEvent(QKeyEvent* event) {
+  // Qt's list would put the current line's text on the clipboard; the list's Copy command puts
+  // every listed point there instead.
+  switch (keyCommand(event)) {
+    case KeyCommand::Copy:
+      event->accept();
+      emit copyRequested();
+      return;
+    case KeyCommand::Delete:
+      event->accept();
+      emit deleteRequested();
+      return;
+    case KeyCommand::None:
+      break;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
 bool CoordinateListBox::viewportEvent(QEvent* event) {
+  // A right press on a line selects it, so that the menu's Delete removes the line clicked; over
+  // empty space the selection stays as it is.
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      if (QListWidgetItem* line = itemAt(mouse->position().toPoint())) SetSelectedIndex(row(line));
+    }
+  }
   if (takeRightButton(event)) return true;
   return QListWidget::viewportEvent(event);
 }

@@ -73,6 +73,19 @@ QString QtDefaultSuffix(const QString& defaultExtension) {
   return suffix;
 }
 
+QString QtFilterSuffix(const QString& nameFilter) {
+  const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+  const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+  if (open < 0 || close < open) return QString();
+  const QString pattern = nameFilter.mid(open + 1, close - open - 1).trimmed();
+  if (!pattern.startsWith(QStringLiteral("*."))) return QString();
+  const QString suffix = pattern.mid(2);
+  for (const QChar c : suffix)
+    if (c.isSpace() || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('.'))
+      return QString();
+  return suffix;
+}
+
 ConfirmBox::ConfirmBox(const QString& text, ConfirmButtons buttons) {
   setWindowTitle(QStringLiteral("Confirm"));
   setTextFormat(Qt::PlainText);
@@ -134,6 +147,13 @@ QFileDialog& QtDialogs::SaveDialog1() {
     m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
     m_saveDialog->setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the one of the filter the user chose; each use
+    // starts on the first filter with the command's default extension.
+    QFileDialog* dialog = m_saveDialog.get();
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
+      const QString suffix = QtFilterSuffix(filter);
+      if (!suffix.isEmpty()) dialog->setDefaultSuffix(suffix);
+    });
   }
   return *m_saveDialog;
 }

@@ -21,6 +21,9 @@ QStringList QtNameFilters(const QString& filter);
 /// The Qt default suffix for a default extension given with an asterisk and a full stop:
 /// "*.txt" gives "txt".
 QString QtDefaultSuffix(const QString& defaultExtension);
+/// The extension a Qt name filter stands for when it has exactly one pattern "*.ext":
+/// "CSV file (*.csv)" gives "csv"; otherwise empty.
+QString QtFilterSuffix(const QString& nameFilter);
 
 /// A confirmation box that tells whether it was closed with its title-bar close box.
 class ConfirmBox : public QMessageBox {

@@ -189,8 +189,9 @@ def expected_lines():
     lines = []
     for i, (vx, vy) in enumerate(CLICKS):
         x, y = vx * SX, vy * SY
-        u = (x - ORIGIN[0]) / (xdiv * xpix)
-        v = (ORIGIN[1] - y) / (ydiv * ypix)
+        # xpix pixels right of the origin are xdiv units along, in the program's order of steps.
+        u = ((x - ORIGIN[0]) * xdiv) / xpix
+        v = ((ORIGIN[1] - y) * ydiv) / ypix
         lines.append(f"P{i}=( {general_format(u)} ; {general_format(v)} )")
     return lines
 
@@ -237,8 +238,8 @@ def check(fixture_path, bmp_path, txt_path):
         "X axis": [(int(x), R(oy)) for x in range(int(xx0) + 30, int(xx1) - 30, 40)],
         "X arrow head": [(R(xx1 - 5 * SX), R(oy + 3.5 * SY)), (R(xx1 - 5 * SX), R(oy - 3.5 * SY))],
         "Y arrow head": [(R(yx0 + 3.5 * SY), R(yy0 + 5 * SX)), (R(yx0 - 3.5 * SY), R(yy0 + 5 * SX))],
-        "X scale tick": [(R(ox + xpix * SX), R(oy + 2.5 * SY))],
-        "Y scale tick": [(R(ox + 2.5 * SX), R(oy - ypix * SY))],
+        "X scale tick": [(R(ox + xpix), R(oy + 2.5 * SY))],
+        "Y scale tick": [(R(ox + 2.5 * SX), R(oy - ypix))],
     }
     for i, (vx, vy) in enumerate(CLICKS):
         pen_spots[f"P{i} marker"] = [(R(vx * SX), R(vy * SY))]
@@ -252,7 +253,7 @@ def check(fixture_path, bmp_path, txt_path):
                 f"({x}, {y}) is {saved.pixel(x, y)}"
             )
     # Next to the ticks, where no line runs, the picture keeps the fixture's pixels.
-    for x, y in [(R(ox + xpix * SX) + 25, R(oy + 2.5 * SY)), (R(ox + 2.5 * SX), R(oy - ypix * SY) - 25)]:
+    for x, y in [(R(ox + xpix) + 25, R(oy + 2.5 * SY)), (R(ox + 2.5 * SX), R(oy - ypix) - 25)]:
         if saved.pixel(x, y) != fixture.pixel(x, y):
             failures.append(f"pixel ({x}, {y}) beside a tick changed to {saved.pixel(x, y)}")
 
@@ -263,8 +264,8 @@ def check(fixture_path, bmp_path, txt_path):
     labels = {
         "X unit label": (R(xx1 - 10 * SX), R(oy + 15 * SY), X_ROW[2]),
         "Y unit label": (R(yx0 + 15 * SX), R(yy0 - 10 * SY), Y_ROW[2]),
-        "X tick label": (R(ox + xpix * SX), R(oy + 10 * SY), str(X_ROW[1])),
-        "Y tick label": (R(ox + 5 * SX), R(oy - (ypix + 10) * SY), str(Y_ROW[1])),
+        "X tick label": (R(ox + xpix), R(oy + 10 * SY), str(X_ROW[1])),
+        "Y tick label": (R(ox + 5 * SX), R(oy - ypix - 10 * SY), str(Y_ROW[1])),
     }
     for i, (vx, vy) in enumerate(CLICKS):
         labels[f"P{i} label"] = (R(vx * SX + 10 * SX), R(vy * SY - 10 * SY), f"P{i}")

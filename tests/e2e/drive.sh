@@ -8,6 +8,8 @@
 #   drive_axes                     the Y axis dragged down, the X axis right, each menu escaped
 #   drive_settings                 both scale rows typed, then SET
 #   drive_points                   three left clicks on the curve
+#   drive_copy OUT                 Ctrl+C in the list box; the clipboard read back into OUT (its
+#                                  plain text) and OUT.csv (its text/csv)
 #   drive_save TXT                 SAVE: the coordinates to TXT, the picture under the offered name
 #   drive_exit                     EXIT, "Save before exit?" answered No, and the program's end
 #
@@ -278,6 +280,22 @@ drive_points() {
     drive_click $((drive_view_x + c[i])) $((drive_view_y + c[i + 1]))
   done
   drive_shot after-points
+}
+
+# The clipboard's plain text into $1 and its text/csv into $1.csv; fails while either is empty.
+drive_read_clipboard() {
+  xclip -selection clipboard -o >"$1" 2>/dev/null && [[ -s $1 ]] &&
+    xclip -selection clipboard -t text/csv -o >"$1.csv" 2>/dev/null && [[ -s $1.csv ]]
+}
+
+# drive_copy OUT: the list box takes the focus from a click below its lines, Ctrl+C copies the
+# listed points, and the clipboard is read back while the program still owns it.
+drive_copy() {
+  # An earlier copy of someone else's must not pass for the program's.
+  printf '' | xclip -selection clipboard -i
+  drive_click_control 648 150 121 20
+  xdotool key --clearmodifiers ctrl+c
+  drive_poll "the points on the clipboard" drive_read_clipboard "$1"
 }
 
 # drive_save TXT: the coordinates to TXT; the picture under the name the dialog offers, which

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The typical use of Zelm in a real window: the built program under a private Xvfb, driven with
 # xdotool as a person would (the open and save dialogs typed into, right drags for both axes,
-# the scale rows typed and SET clicked, three left clicks on the curve, SAVE, EXIT answered No),
-# then the saved text file and picture compared with what the gestures must produce.
+# the scale rows typed and SET clicked, three left clicks on the curve, Ctrl+C in the list, SAVE,
+# EXIT answered No), then the saved text file and picture compared with what the gestures must
+# produce, and the copied points with the saved list.
 #
 #   tests/e2e/e2e_test.sh ZELM WORKDIR
 #
@@ -15,7 +16,7 @@ zelm=$(realpath "$1")
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdpyinfo xdotool xprop xwininfo import-im6.q16 convert-im6.q16 python3; do
+for tool in Xvfb xdpyinfo xdotool xclip xprop xwininfo import-im6.q16 convert-im6.q16 python3; do
   if ! command -v "$tool" >/dev/null; then
     "$here/../../scripts/install-deps.sh" test
     break
@@ -37,6 +38,7 @@ drive_load "$work/chart.bmp"
 drive_axes
 drive_settings
 drive_points
+drive_copy "$work/clipboard.txt"
 drive_save "$work/digitized.txt"
 drive_exit
 
@@ -44,3 +46,12 @@ drive_exit
 [[ -f $work/digitized.bmp ]] || drive_fail "no picture digitized.bmp under the offered name"
 python3 "$here/chart.py" check "$work/chart.bmp" "$work/digitized.bmp" "$work/digitized.txt" ||
   drive_fail "the saved files are not what the gestures must produce"
+
+# The copy holds the saved list's values, one point a line: tab-separated as plain text, and
+# comma-separated records ended by CR LF as text/csv.
+sed -E 's/^P[0-9]+=\( (.*) ; (.*) \)\r$/\1\t\2/' "$work/digitized.txt" >"$work/expected-clipboard.txt"
+sed -E 's/^P[0-9]+=\( (.*) ; (.*) \)\r$/\1,\2\r/' "$work/digitized.txt" >"$work/expected-clipboard.csv"
+cmp -s "$work/clipboard.txt" "$work/expected-clipboard.txt" ||
+  drive_fail "the clipboard holds $(od -c "$work/clipboard.txt" | head -5), expected the saved list's values"
+cmp -s "$work/clipboard.txt.csv" "$work/expected-clipboard.csv" ||
+  drive_fail "the clipboard's text/csv holds $(od -c "$work/clipboard.txt.csv" | head -5)"

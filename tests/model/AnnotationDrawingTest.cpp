@@ -162,10 +162,54 @@ TEST_F(AnnotationDrawing, DrawAxesRoundsEveryPositionHalfToEven) {
                       "Line 100,300",    "Move 100,50",      "Line 103,55",  // 99.5 + 3.5 = 103
                       "Move 100,50",     "Line 96,55",                       // 99.5 - 3.5 = 96
                       "Label 107,45 kg",                                     // 99.5 + 7.5 = 107
-                      "Move 101,282",  // 99.5 + 1.5 = 101, 280.5 + 1.5 = 282
-                      "Line 101,279",    "Label 101,286 10", "Move 98,278",      "Line 101,278",
-                      "Label 102,273 5"}));
+                      "Move 102,282",  // 99.5 + 3 = 102 (halves to even), 280.5 + 1.5 = 282
+                      "Line 102,279",    "Label 102,286 10",
+                      "Move 98,276",                            // 280.5 - 5 = 276 (halves to even)
+                      "Line 101,276",    "Label 102,270 5"}));  // 275.5 - 5 = 270
 }
+
+struct TickCase {
+  const char* name;
+  double sx, sy;
+  Log ticks;  // the X tick, its label, the Y tick, its label
+};
+
+void PrintTo(const TickCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TickPositions : public AnnotationDrawing, public ::testing::WithParamInterface<TickCase> {};
+
+// The ticks stand XPix right of and YPix above the origin (100, 280) in picture pixels, where a
+// point lists as the unit count, whatever the scales; only their half-length and the labels' gaps
+// follow the scales, so they look the same size on the screen.
+TEST_P(TickPositions, StandWhereTheirValuesAre) {
+  const TickCase& c = GetParam();
+  state.ScaleX = c.sx;
+  state.ScaleY = c.sy;
+  DrawAxes(state, sources);
+  ASSERT_EQ(log.size(), 20u);
+  EXPECT_EQ(Log(log.begin() + 14, log.end()), c.ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, TickPositions,
+    ::testing::Values(TickCase{"scales_2_and_2",
+                               2,
+                               2,
+                               {"Move 150,286", "Line 150,274", "Label 150,300 10", "Move 94,260",
+                                "Line 106,260", "Label 110,240 5"}},
+                      TickCase{"scales_half_and_half",
+                               0.5,
+                               0.5,
+                               {"Move 150,282", "Line 150,278", "Label 150,285 10", "Move 98,260",
+                                "Line 102,260", "Label 102,255 5"}},
+                      TickCase{"scales_1_and_3",
+                               1,
+                               3,
+                               {"Move 150,289", "Line 150,271", "Label 150,310 10", "Move 97,260",
+                                "Line 103,260", "Label 105,230 5"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ScaleCase {
   const char* name;
@@ -312,9 +356,16 @@ TEST_F(AnnotationDrawing, TheTickLabelsShowTheFieldsAsTyped) {
   EXPECT_EQ(log[19], "Label 105,250 ");
 }
 
-TEST_F(AnnotationDrawing, AFailedReloadDrawsNothing) {
+// A Delete whose reload fails: nothing is drawn, but the list shows the table as it now is, so
+// that a later Delete or SAVE acts on the table's own lines.
+TEST_F(AnnotationDrawing, AFailedReloadDrawsNothingButListsTheTable) {
   sources.picture.loadError = "Cannot open file chart.bmp";
-  list.Append("P0=( 1 ; 1 )");
+  list.Append("P0=( 1 ; 5 )");
+  list.Append("P1=( 2 ; 5 )");
+  list.Append("P2=( 3 ; 5 )");
+  state.PointTable[0] = {150, 180};
+  state.PointTable[1] = {250, 180};
+  state.PointCount = 2;
   log.clear();
   try {
     Redraw(state, sources, list, false);
@@ -322,17 +373,37 @@ TEST_F(AnnotationDrawing, AFailedReloadDrawsNothing) {
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "Cannot open file chart.bmp");
   }
-  EXPECT_EQ(log, Log{"Load chart.bmp"});
-  EXPECT_EQ(list.Count(), 1);  // the list is not rebuilt either
+  EXPECT_EQ(log, (Log{"Load chart.bmp", "List Clear", "List P0=( 1 ; 5 )", "List P1=( 3 ; 5 )"}));
+  EXPECT_EQ(list.SelectedIndex(), 1);
+}
+
+// When the points cannot be converted either, the list is left empty and the reload's error is
+// the one reported.
+TEST_F(AnnotationDrawing, AFailedReloadReportsItsOwnErrorOverTheList) {
+  sources.picture.loadError = "Cannot open file chart.bmp";
+  list.Append("P0=( 1 ; 5 )");
+  state.PointTable[0] = {150, 180};
+  state.PointCount = 1;
+  state.XPix = 0;
+  log.clear();
+  try {
+    Redraw(state, sources, list, false);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "Cannot open file chart.bmp");
+  }
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.SelectedIndex(), -1);
 }
 
 TEST_F(AnnotationDrawing, APictureWithoutBitmapDrawsNothing) {
   sources.picture.canvasError = "Can only modify an image if it contains a bitmap";
   EXPECT_THROW(Redraw(state, sources, list, false), Error);
-  EXPECT_EQ(log, Log{"Load chart.bmp"});
+  EXPECT_EQ(log, (Log{"Load chart.bmp", "List Clear"}));
+  log.clear();
   EXPECT_THROW(DrawAxes(state, sources), Error);
   EXPECT_THROW(DrawPoints(state, sources), Error);
-  EXPECT_EQ(log, Log{"Load chart.bmp"});
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(AnnotationDrawing, ATickBeyondEveryPixelStopsTheDrawingThere) {

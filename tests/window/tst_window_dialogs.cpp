@@ -1,6 +1,7 @@
 // Qt's dialogs and boxes as the window sets them up: filters, default extensions, the boxes'
 // captions, icons and buttons, and the save dialog that asks before replacing a file.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -46,6 +47,9 @@ class WindowDialogs : public QObject {
   void nameFilters();
   void defaultSuffix_data();
   void defaultSuffix();
+  void filterSuffix_data();
+  void filterSuffix();
+  void saveDialogTakesTheChosenFiltersExtension();
   void confirmBox_data();
   void confirmBox();
   void noticeAndErrorBoxes();
@@ -88,6 +92,62 @@ void WindowDialogs::defaultSuffix() {
   QFETCH(QString, extension);
   QFETCH(QString, suffix);
   QCOMPARE(QtDefaultSuffix(extension), suffix);
+}
+
+void WindowDialogs::filterSuffix_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("one pattern") << QStringLiteral("CSV file (*.csv)") << QStringLiteral("csv");
+  QTest::newRow("the last brackets")
+      << QStringLiteral("Text (plain) (*.txt)") << QStringLiteral("txt");
+  QTest::newRow("two patterns") << QStringLiteral("Pictures (*.bmp *.ico)") << QString();
+  QTest::newRow("any file") << QStringLiteral("All files (*)") << QString();
+  QTest::newRow("a wildcard in the extension") << QStringLiteral("Backups (*.b?k)") << QString();
+  QTest::newRow("no brackets") << QStringLiteral("Text files") << QString();
+}
+
+void WindowDialogs::filterSuffix() {
+  QFETCH(QString, filter);
+  QFETCH(QString, suffix);
+  QCOMPARE(QtFilterSuffix(filter), suffix);
+}
+
+void WindowDialogs::saveDialogTakesTheChosenFiltersExtension() {
+  QTemporaryDir dir;
+  QWidget parent;
+  QtDialogs dialogs(&parent);
+  const FileDialogSettings coordinates{QStringLiteral("Save coordinates as..."),
+                                       QStringLiteral("Text files (*.txt)|*.txt|"
+                                                      "CSV file (*.csv)|*.csv"),
+                                       QStringLiteral("*.txt")};
+  // The user picks the second filter with the keyboard and accepts a name without extension.
+  QStringList seen;
+  whenShown<QFileDialog>([&](QFileDialog* shown) {
+    seen << shown->nameFilters() << shown->selectedNameFilter();
+    auto* types = shown->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (types) {
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_Down);
+    }
+    seen << shown->selectedNameFilter();
+    static_cast<QDialog*>(shown)->accept();
+  });
+  QString name = dir.filePath(QStringLiteral("chart"));
+  QVERIFY(dialogs.saveFile(coordinates, name));
+  QCOMPARE(seen,
+           QStringList({QStringLiteral("Text files (*.txt)"), QStringLiteral("CSV file (*.csv)"),
+                        QStringLiteral("Text files (*.txt)"), QStringLiteral("CSV file (*.csv)")}));
+  QCOMPARE(name, dir.filePath(QStringLiteral("chart.csv")));
+
+  // The next use starts on the first filter and its extension again.
+  whenShown<QFileDialog>([&](QFileDialog* shown) {
+    seen = QStringList{shown->selectedNameFilter()};
+    static_cast<QDialog*>(shown)->accept();
+  });
+  name = dir.filePath(QStringLiteral("chart"));
+  QVERIFY(dialogs.saveFile(coordinates, name));
+  QCOMPARE(seen, QStringList({QStringLiteral("Text files (*.txt)")}));
+  QCOMPARE(name, dir.filePath(QStringLiteral("chart.txt")));
 }
 
 void WindowDialogs::confirmBox_data() {

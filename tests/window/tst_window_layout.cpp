@@ -138,6 +138,12 @@ void WindowLayout::hintsAndCheckStates() {
     QVERIFY(w.button(name)->autoRaise());
     QCOMPARE(w.button(name)->focusPolicy(), Qt::NoFocus);
   }
+  // The buttons with a key name it.
+  QCOMPARE(w.button("SpeedButton1")->toolTip(), QStringLiteral("Load a picture (Ctrl+O)"));
+  QCOMPARE(w.button("SpeedButton2")->toolTip(),
+           QStringLiteral("Save the coordinates and the picture (Ctrl+S)"));
+  QCOMPARE(w.button("SpeedButton3")->toolTip(), QStringLiteral("Exit (Ctrl+Q)"));
+  QCOMPARE(w.button("SpeedButton4")->toolTip(), QString());
 }
 
 void WindowLayout::tabOrder() {
@@ -171,9 +177,11 @@ void WindowLayout::menus() {
   auto* list = w.form().findChild<QMenu*>(QStringLiteral("PopupMenu1"));
   auto* view = w.form().findChild<QMenu*>(QStringLiteral("PopupMenu2"));
   QVERIFY(list && view);
-  QCOMPARE(list->actions().size(), 1);
+  QCOMPARE(list->actions().size(), 2);
   QCOMPARE(list->actions()[0]->objectName(), QStringLiteral("Delete1"));
   QCOMPARE(list->actions()[0]->text(), QStringLiteral("Delete"));
+  QCOMPARE(list->actions()[1]->objectName(), QStringLiteral("Copy1"));
+  QCOMPARE(list->actions()[1]->text(), QStringLiteral("Copy"));
   QCOMPARE(view->actions().size(), 2);
   QCOMPARE(view->actions()[0]->objectName(), QStringLiteral("COLOR1"));
   QCOMPARE(view->actions()[0]->text(), QStringLiteral("COLOR"));

@@ -217,21 +217,25 @@ void WindowMouse::listMenuOnRightClickAnywhere_data() {
   QTest::addColumn<int>("points");
   QTest::addColumn<int>("selectFirst");
   QTest::addColumn<QPoint>("at");  // (-1, row) for a line, else a position in the list
-  QTest::newRow("over a line other than the selected one") << 3 << 0 << QPoint(-1, 2);
-  QTest::newRow("over the empty space below the lines") << 2 << -1 << QPoint(60, 150);
-  QTest::newRow("over an empty list") << 0 << -1 << QPoint(60, 20);
+  QTest::addColumn<int>("selectedAfter");
+  QTest::newRow("over a line other than the selected one selects it")
+      << 3 << 0 << QPoint(-1, 2) << 2;
+  QTest::newRow("over the empty space below the lines keeps the selection")
+      << 3 << 1 << QPoint(60, 150) << 1;
+  QTest::newRow("over the empty space with nothing selected") << 2 << -1 << QPoint(60, 150) << 1;
+  QTest::newRow("over an empty list") << 0 << -1 << QPoint(60, 20) << -1;
 }
 
 void WindowMouse::listMenuOnRightClickAnywhere() {
   QFETCH(int, points);
   QFETCH(int, selectFirst);
   QFETCH(QPoint, at);
+  QFETCH(int, selectedAfter);
   WindowHarness w;
   w.loadChartWithAxes();
   for (int i = 0; i < points; ++i)
     w.leftClick({150 + 20 * i, 180});
   if (selectFirst >= 0) w.clickLine(selectFirst);
-  const int selectedBefore = w.listBox1()->currentRow();
   QListWidget* list = w.listBox1();
   const QPoint position = at.x() < 0 ? list->visualItemRect(list->item(at.y())).center() : at;
   w.dialogs().popups.clear();
@@ -239,9 +243,13 @@ void WindowMouse::listMenuOnRightClickAnywhere() {
   QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, position);
   QCOMPARE(w.dialogs().popups.size(), 1u);
   QCOMPARE(w.dialogs().popups[0].menu, QStringLiteral("PopupMenu1"));
-  QCOMPARE(w.dialogs().popups[0].items, QStringList({QStringLiteral("Delete")}));
+  QCOMPARE(w.dialogs().popups[0].items,
+           QStringList({QStringLiteral("Delete"), QStringLiteral("Copy")}));
   QCOMPARE(w.dialogs().popups[0].globalPos, list->viewport()->mapToGlobal(position));
-  QCOMPARE(list->currentRow(), selectedBefore);
+  // The menu opens with the line under the pointer selected (the list's own rebuild selected
+  // the last line when nothing else was clicked).
+  QCOMPARE(list->currentRow(), selectedAfter);
+  QCOMPARE(w.form().state().PointCount, points);
   QCOMPARE(w.dialogs().unexpected, QStringList());
 }
 

@@ -51,6 +51,8 @@ class WindowOptions : public QObject {
 
  private slots:
   void deleteRemovesTheSelectedLineAndRenumbers();
+  void deleteRemovesTheLineRightClicked();
+  void aDeleteWhoseReloadFailsKeepsListAndTableEqual();
   void deletingTheOnlyPointRedrawsTheAxesAlone();
   void deleteWithNoLineSelectedDoesNothing_data();
   void deleteWithNoLineSelectedDoesNothing();
@@ -70,13 +72,56 @@ void WindowOptions::deleteRemovesTheSelectedLineAndRenumbers() {
   w.leftClick({200, 180});
   w.leftClick({250, 180});
   w.clickLine(1);
-  // The right click lands on the third line but leaves the second one selected.
-  deleteVia(w, 2);
+  // The right click below the lines keeps the second line selected: P1 goes.
+  deleteVia(w, -1);
   QCOMPARE(w.listLines(),
            QStringList({QStringLiteral("P0=( 50 ; 100 )"), QStringLiteral("P1=( 150 ; 100 )")}));
   QCOMPARE(w.listBox1()->currentRow(), 1);
   QCOMPARE(w.state().PointCount, 2);
   QCOMPARE(w.state().PointTable[2].x, 0.0);
+  QCOMPARE(w.dialogs().unexpected, QStringList());
+}
+
+void WindowOptions::deleteRemovesTheLineRightClicked() {
+  WindowHarness w;
+  w.loadChartWithAxes();
+  for (int i = 0; i < 6; ++i)
+    w.leftClick({150 + 20 * i, 180});
+  QCOMPARE(w.listBox1()->currentRow(), 5);
+  // The last line is selected; the right click on P0 selects it, so P0 is the one deleted.
+  deleteVia(w, 0);
+  QCOMPARE(w.listLines(),
+           QStringList({QStringLiteral("P0=( 70 ; 100 )"), QStringLiteral("P1=( 90 ; 100 )"),
+                        QStringLiteral("P2=( 110 ; 100 )"), QStringLiteral("P3=( 130 ; 100 )"),
+                        QStringLiteral("P4=( 150 ; 100 )")}));
+  QCOMPARE(w.state().PointCount, 5);
+  QCOMPARE(w.state().PointTable[0].x, 170.0);
+  QCOMPARE(w.dialogs().unexpected, QStringList());
+}
+
+void WindowOptions::aDeleteWhoseReloadFailsKeepsListAndTableEqual() {
+  WindowHarness w;
+  w.loadChartWithAxes();
+  for (int i = 0; i < 3; ++i)
+    w.leftClick({150 + 50 * i, 180});
+  QVERIFY(QFile::remove(w.form().openDialogFileName()));
+  deleteVia(w, 0);
+  QCOMPARE(w.dialogs().errorTexts(),
+           QStringList({QStringLiteral("Cannot open file ") + w.form().openDialogFileName() +
+                        QLatin1Char('.')}));
+  // The table lost P0, and the list shows the table: two lines, renumbered.
+  QCOMPARE(w.state().PointCount, 2);
+  QCOMPARE(w.listLines(),
+           QStringList({QStringLiteral("P0=( 100 ; 100 )"), QStringLiteral("P1=( 150 ; 100 )")}));
+  // A second Delete removes the line the user sees, and SAVE writes the table's lines.
+  deleteVia(w, 1);
+  QCOMPARE(w.state().PointCount, 1);
+  QCOMPARE(w.listLines(), QStringList({QStringLiteral("P0=( 100 ; 100 )")}));
+  QCOMPARE(w.state().PointTable[0].x, 200.0);
+  w.dialogs().saveAnswers.push_back(w.path(QStringLiteral("points.txt")));
+  w.dialogs().saveAnswers.push_back(std::nullopt);
+  w.click("SpeedButton2");
+  QCOMPARE(ReadFile(w.path(QStringLiteral("points.txt"))), QByteArray("P0=( 100 ; 100 )\r\n"));
   QCOMPARE(w.dialogs().unexpected, QStringList());
 }
 
@@ -251,8 +296,8 @@ void WindowOptions::stretchedViewIsScaledOncePerChange() {
 void WindowOptions::roundCoordinatesRebuildsTheListOnly() {
   WindowHarness w;
   w.loadChartWithAxes();
-  w.type("EXDiv", QStringLiteral("3"));
-  w.type("EYDiv", QStringLiteral("7"));
+  w.type("EXPix", QStringLiteral("3"));
+  w.type("EYPix", QStringLiteral("7"));
   w.click("SpeedButton4");
   w.leftClick({150, 180});
   const QStringList full = {QStringLiteral("P0=( 16.6666666666667 ; 14.2857142857143 )")};
@@ -268,7 +313,7 @@ void WindowOptions::roundCoordinatesRebuildsTheListOnly() {
 void WindowOptions::decimalSeparatorFollowsTheLocale() {
   WindowHarness w;
   w.loadChartWithAxes();
-  w.type("EXDiv", QStringLiteral("4"));
+  w.type("EXPix", QStringLiteral("4"));
   w.click("SpeedButton4");
   w.leftClick({150, 180});
   QCOMPARE(w.listLines(), QStringList({QStringLiteral("P0=( 12.5 ; 100 )")}));

@@ -42,6 +42,7 @@ class WindowStory : public QObject {
   void loadAsksToSaveFirst();
   void loadStartsAfresh();
   void dialogsKeepTheirNames();
+  void aSecondSaveOffersTheCoordinateFileAgain();
   void saveOffersTheCoordinateFileName_data();
   void saveOffersTheCoordinateFileName();
   void saveBeforeAnyPicture();
@@ -119,7 +120,7 @@ void WindowStory::typicalUse() {
   w.leftClick({150, 180});
   w.leftClick({300, 100});
   QCOMPARE(w.listLines(),
-           QStringList({QStringLiteral("P0=( 0.1 ; 0.2 )"), QStringLiteral("P1=( 0.4 ; 0.36 )")}));
+           QStringList({QStringLiteral("P0=( 10 ; 20 )"), QStringLiteral("P1=( 40 ; 36 )")}));
   QCOMPARE(w.listBox1()->currentRow(), 1);
   QCOMPARE(w.state().PointCount, 2);
 
@@ -129,14 +130,15 @@ void WindowStory::typicalUse() {
   w.click("SpeedButton2");
   QCOMPARE(d.saveCalls.size(), 2u);
   QCOMPARE(d.saveCalls[0].title, QStringLiteral("Save coordinates as..."));
-  QCOMPARE(d.saveCalls[0].filter, QStringLiteral("Text files (*.txt)|*.txt"));
+  QCOMPARE(d.saveCalls[0].filter,
+           QStringLiteral("Text files (*.txt)|*.txt|CSV file (*.csv)|*.csv"));
   QCOMPARE(d.saveCalls[0].defaultExtension, QStringLiteral("*.txt"));
   QCOMPARE(d.saveCalls[1].title, QStringLiteral("Save image as..."));
   QCOMPARE(d.saveCalls[1].filter, QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"));
   QCOMPARE(d.saveCalls[1].defaultExtension, QStringLiteral("*.bmp"));
   QCOMPARE(d.saveCalls[1].startName, w.path(QStringLiteral("chart")));
   QCOMPARE(ReadFile(w.path(QStringLiteral("chart.txt"))),
-           QByteArray("P0=( 0.1 ; 0.2 )\r\nP1=( 0.4 ; 0.36 )\r\n"));
+           QByteArray("P0=( 10 ; 20 )\r\nP1=( 40 ; 36 )\r\n"));
 
   const QString saved = w.path(QStringLiteral("chart-digitized.bmp"));
   QCOMPARE(BmpBitsPerPixel(saved), bitsPerPixel);
@@ -255,28 +257,54 @@ void WindowStory::dialogsKeepTheirNames() {
   w.click("SpeedButton2");
   w.click("SpeedButton2");
   QCOMPARE(d.saveCalls.size(), 4u);
-  QCOMPARE(d.saveCalls[2].startName, w.path(QStringLiteral("points")));
+  QCOMPARE(d.saveCalls[2].startName, w.path(QStringLiteral("points.txt")));
+  QCOMPARE(d.saveCalls[3].startName, w.path(QStringLiteral("points")));
+  QCOMPARE(d.unexpected, QStringList());
+}
+
+// After a SAVE to chart.txt and chart.bmp, Return in the next SAVE's two dialogs writes the new
+// points to chart.txt and the picture to chart.bmp, never the coordinates into the picture file.
+void WindowStory::aSecondSaveOffersTheCoordinateFileAgain() {
+  WindowHarness w;
+  ScriptedDialogs& d = w.dialogs();
+  w.loadChartWithAxes();
+  w.leftClick({150, 180});
+  const QString txt = w.path(QStringLiteral("chart.txt"));
+  const QString bmp = w.path(QStringLiteral("chart.bmp"));
+  d.saveAnswers.push_back(txt);
+  d.saveAnswers.push_back(bmp);
+  w.click("SpeedButton2");
+  w.leftClick({200, 180});
+  // Return accepts the names the dialogs offer.
+  d.saveAnswers.push_back(txt);
+  d.saveAnswers.push_back(w.path(QStringLiteral("chart")) + QStringLiteral(".bmp"));
+  w.click("SpeedButton2");
+  QCOMPARE(d.saveCalls.size(), 4u);
+  QCOMPARE(d.saveCalls[2].title, QStringLiteral("Save coordinates as..."));
+  QCOMPARE(d.saveCalls[2].startName, txt);
+  QCOMPARE(d.saveCalls[3].startName, w.path(QStringLiteral("chart")));
+  QCOMPARE(ReadFile(txt), QByteArray("P0=( 50 ; 100 )\r\nP1=( 100 ; 100 )\r\n"));
+  QCOMPARE(ReadFile(bmp).left(2), QByteArray("BM"));
+  QVERIFY(d.errors.empty());
   QCOMPARE(d.unexpected, QStringList());
 }
 
 void WindowStory::saveOffersTheCoordinateFileName_data() {
   QTest::addColumn<QString>("coordinates");
   QTest::addColumn<QString>("offered");
-  QTest::addColumn<QString>("offeredAgain");
   QTest::newRow("chart1.txt offers chart1")
-      << QStringLiteral("chart1.txt") << QStringLiteral("chart1") << QStringLiteral("ch");
+      << QStringLiteral("chart1.txt") << QStringLiteral("chart1");
   QTest::newRow("a name without .txt loses its last four characters")
-      << QStringLiteral("figure") << QStringLiteral("fi") << QString();
+      << QStringLiteral("figure") << QStringLiteral("fi");
   QTest::newRow("a name shorter than four characters becomes empty")
-      << QStringLiteral("a.b") << QString() << QString();
-  QTest::newRow("characters, not bytes") << QStringLiteral("\u00e4\u00f6\u00fc.txt")
-                                         << QStringLiteral("\u00e4\u00f6\u00fc") << QString();
+      << QStringLiteral("a.b") << QString();
+  QTest::newRow("characters, not bytes")
+      << QStringLiteral("\u00e4\u00f6\u00fc.txt") << QStringLiteral("\u00e4\u00f6\u00fc");
 }
 
 void WindowStory::saveOffersTheCoordinateFileName() {
   QFETCH(QString, coordinates);
   QFETCH(QString, offered);
-  QFETCH(QString, offeredAgain);
   WindowHarness w;
   ScriptedDialogs& d = w.dialogs();
   // Relative names land in the test's folder.
@@ -285,15 +313,17 @@ void WindowStory::saveOffersTheCoordinateFileName() {
   d.saveAnswers.push_back(coordinates);
   d.saveAnswers.push_back(std::nullopt);
   w.click("SpeedButton2");
-  // A cancelled coordinates step still offers the picture step, named from the dialog's name.
+  // The next SAVE offers the coordinate file again; cancelled, it still offers the picture step,
+  // named from the coordinate step's name.
   d.saveAnswers.push_back(std::nullopt);
   d.saveAnswers.push_back(std::nullopt);
   w.click("SpeedButton2");
   QDir::setCurrent(previous);
   QCOMPARE(d.saveCalls.size(), 4u);
+  QCOMPARE(d.saveCalls[0].startName, QString());
   QCOMPARE(d.saveCalls[1].startName, offered);
-  QCOMPARE(d.saveCalls[2].startName, offered);
-  QCOMPARE(d.saveCalls[3].startName, offeredAgain);
+  QCOMPARE(d.saveCalls[2].startName, coordinates);
+  QCOMPARE(d.saveCalls[3].startName, offered);
   QVERIFY(QFile::exists(w.path(coordinates)));
   QVERIFY(d.errors.empty());
   QCOMPARE(d.unexpected, QStringList());

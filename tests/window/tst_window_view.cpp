@@ -324,7 +324,10 @@ void WindowView::loupeReadsTheLineTheClickAdds() {
   setLocale(w, locale);
   // A 1262 x 970 chart: stretched its scales are 2.0 and 2.0.
   w.load(w.writePicture(QStringLiteral("chart.bmp"), 1262, 970));
+  // Scales that give fractions, so that the separator shows.
+  w.type("EXPix", QStringLiteral("7"));
   w.type("EXDiv", QStringLiteral("3"));
+  w.type("EYPix", QStringLiteral("3"));
   w.type("EYDiv", QStringLiteral("7"));
   w.click("SpeedButton4");
   if (!stretched) w.click("CheckBox1");

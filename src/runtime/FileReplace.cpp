@@ -1,0 +1,203 @@
+#include "runtime/FileReplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "runtime/Error.h"
+
+namespace zelm {
+
+namespace {
+
+constexpr const char* kStreamWriteError = "Stream write error";
+
+/// Linux accepts at most this many buffers in one writev call.
+constexpr std::size_t kMaxWriteBuffers = 1024;
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a name stands for: a symbolic link is followed to the file it names, also when that
+// file does not exist yet (it is then created where the link points), so the link stays.
+std::string resolvedTarget(const std::string& fileName) {
+  std::string target = fileName;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat link {};
+    if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return target;
+    std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(link.st_size, 255)) + 1);
+    const ssize_t length = ::readlink(target.c_str(), buffer.data(), buffer.size() - 1);
+    if (length < 0) return target;
+    const std::string pointee(buffer.data(), static_cast<std::size_t>(length));
+    target =
+        !pointee.empty() && pointee.front() == '/' ? pointee : folderOf(target) + "/" + pointee;
+  }
+  return target;
+}
+
+// A name in the folder that no file has yet; the caller creates it with O_EXCL and tries again
+// should another process have taken it in between.
+std::string tempNameIn(const std::string& folder) {
+  static std::atomic<unsigned long long> counter{0};
+  const auto ticks =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned long long mix = ticks ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
+                           (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  std::string name = folder + "/.zelm-";
+  for (int i = 0; i < 12; ++i, mix >>= 5)
+    name.push_back("0123456789abcdefghijklmnopqrstuv"[mix & 31]);
+  return name + ".tmp";
+}
+
+// Writes the contents straight into the target. Used for devices and pipes, which have no
+// contents to keep safe, and for a file whose folder takes no new file: there a failure half-way
+// leaves the file cut short, the price of being able to save it at all.
+void writeInPlace(const std::string& target, const std::function<void(FileOutput&)>& write,
+                  const Error& cannotCreate) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw cannotCreate;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  try {
+    FileOutput output(fd);
+    write(output);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw Error(kStreamWriteError);
+}
+
+// The new file until it has replaced the target: closed and removed unless committed.
+class TempFile {
+ public:
+  TempFile(std::string name, int fd) : m_name(std::move(name)), m_fd(fd) {}
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_committed) ::unlink(m_name.c_str());
+  }
+
+  int fd() const { return m_fd; }
+  const std::string& name() const { return m_name; }
+  bool close() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0;
+  }
+  void commit() { m_committed = true; }
+
+ private:
+  std::string m_name;
+  int m_fd;
+  bool m_committed = false;
+};
+
+// Creates the new file beside the target; null when the folder takes no new file.
+std::unique_ptr<TempFile> createBeside(const std::string& folder, const Error& cannotCreate) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = tempNameIn(folder);
+    // A new file gets the usual permissions (0666 less the umask); a replaced file keeps its own.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return std::make_unique<TempFile>(std::move(name), fd);
+    if (errno == EACCES || errno == EPERM || errno == EROFS) return nullptr;
+    if (errno != EEXIST && errno != EINTR) throw cannotCreate;
+  }
+  throw cannotCreate;
+}
+
+}  // namespace
+
+void FileOutput::Write(std::span<const std::uint8_t> bytes) {
+  const iovec part{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+  WriteVectored({&part, 1});
+}
+
+void FileOutput::Write(std::string_view bytes) {
+  Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void FileOutput::WriteVectored(std::span<const iovec> parts) {
+  std::vector<iovec> pending(parts.begin(), parts.end());
+  std::erase_if(pending, [](const iovec& part) { return part.iov_len == 0; });
+  std::size_t first = 0;
+  while (first < pending.size()) {
+    const std::size_t count = std::min(kMaxWriteBuffers, pending.size() - first);
+    const ssize_t written = ::writev(m_fd, pending.data() + first, static_cast<int>(count));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw Error(kStreamWriteError);
+    // Drops the buffers written whole and trims the one the call stopped in.
+    auto done = static_cast<std::size_t>(written);
+    while (first < pending.size() && done >= pending[first].iov_len)
+      done -= pending[first++].iov_len;
+    if (done > 0) {
+      pending[first].iov_base = static_cast<std::uint8_t*>(pending[first].iov_base) + done;
+      pending[first].iov_len -= done;
+    }
+  }
+}
+
+void ReplaceFile(const std::string& fileName, const std::function<void(FileOutput&)>& write) {
+  const Error cannotCreate(FormatMessage("Cannot create file %s", fileName));
+  if (fileName.empty() || fileName.back() == '/') throw cannotCreate;
+  const std::string target = resolvedTarget(fileName);
+
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) throw cannotCreate;
+    if (!S_ISREG(old.st_mode)) return writeInPlace(target, write, cannotCreate);
+    // A file that may not be written is not replaced either. The superuser may write any file,
+    // so a file without a single write bit counts as read-only for it as well.
+    if (::access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) throw cannotCreate;
+  }
+
+  const std::string folder = folderOf(target);
+  std::unique_ptr<TempFile> temp = createBeside(folder, cannotCreate);
+  if (!temp) {
+    if (!exists) throw cannotCreate;
+    return writeInPlace(target, write, cannotCreate);
+  }
+  if (exists) {
+    // Keeping the owner needs privileges a plain user lacks for other people's files; without
+    // them the new file is ours, with the old one's permissions.
+    [[maybe_unused]] const bool ownerKept = ::fchown(temp->fd(), old.st_uid, old.st_gid) == 0;
+    if (::fchmod(temp->fd(), old.st_mode & 0777) != 0) throw cannotCreate;
+  }
+
+  FileOutput output(temp->fd());
+  write(output);
+  if (::fsync(temp->fd()) != 0 || !temp->close()) throw Error(kStreamWriteError);
+  if (::rename(temp->name().c_str(), target.c_str()) != 0) throw cannotCreate;
+  temp->commit();
+
+  // Makes the rename itself durable; the new file is in place whatever this reports.
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+}
+
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  ReplaceFile(fileName, [bytes](FileOutput& output) { output.Write(bytes); });
+}
+
+void ReplaceFile(const std::string& fileName, std::string_view bytes) {
+  ReplaceFile(fileName, [bytes](FileOutput& output) { output.Write(bytes); });
+}
+
+}  // namespace zelm

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/uio.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zelm {
+
+/// The open file a save writes its contents to. Every write puts all of its bytes or throws
+/// zelm::Error("Stream write error").
+class FileOutput {
+ public:
+  explicit FileOutput(int fd) : m_fd(fd) {}
+
+  void Write(std::span<const std::uint8_t> bytes);
+  void Write(std::string_view bytes);
+  /// Writes the buffers one after the other, as many per system call as it takes.
+  void WriteVectored(std::span<const iovec> parts);
+
+ private:
+  int m_fd;
+};
+
+/// Replaces the file by what `write` puts into its FileOutput, the one way every save replaces
+/// a file:
+/// - a symbolic link is followed, so that the file it names is written and the link stays;
+/// - a folder, or a file this user may not write (no write permission, or no write bit at all
+///   for the superuser) is refused with zelm::Error("Cannot create file <fileName>");
+/// - a device or a pipe is written in place, as it holds no contents to keep safe;
+/// - otherwise the contents go to a new file beside the target, created exclusively under a
+///   unique name, flushed to the disk and given the old file's permission bits (and owner and
+///   group where this user may set them), which is then renamed over the target; on any error
+///   the new file is removed and the old one is left as it was;
+/// - a writable file in a folder where no new file can be created is written in place.
+/// A failed write throws zelm::Error("Stream write error").
+void ReplaceFile(const std::string& fileName, const std::function<void(FileOutput&)>& write);
+
+/// Replaces the file by the bytes, as above.
+void ReplaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
+void ReplaceFile(const std::string& fileName, std::string_view bytes);
+
+}  // namespace zelm
