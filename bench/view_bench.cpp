@@ -16,6 +16,10 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "BenchCharts.h"
@@ -110,6 +114,11 @@ class Window {
     release(Qt::LeftButton, at);
   }
   int pointCount() const { return m_form->state().PointCount; }
+  TForm1& form() { return *m_form; }
+  PictureView& view() { return *m_view; }
+  QScrollArea& scrollBox() {
+    return *m_form->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+  }
   int messages() const { return m_dialogs->messages; }
 
  private:
@@ -184,6 +193,168 @@ void BM_Axis(benchmark::State& state) {
 void BM_Pick(benchmark::State& state) {
   BM_Response(state, Action::Pick);
 }
+
+// ---- Repaints next to a plain QPainter::drawImage of the same area: a widget of the same
+// size that draws the picture's own QImage (the bitmap's memory at 24 and 32 bits), scaled by
+// Qt where the view is zoomed.
+
+class PlainView final : public QWidget {
+ public:
+  QImage image;
+  QRectF source;
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(QRectF(rect()), image, source);
+  }
+};
+
+// Times repaint() of a widget's area, in milliseconds.
+double timedRepaint(QWidget& widget, const QRect& area) {
+  const auto start = Clock::now();
+  widget.repaint(area);
+  return MillisecondsSince(start);
+}
+
+// Scrolling the unstretched 6000 x 4000 view at a zoom by a screenful at a time; each step is
+// one repaint of the whole visible area, next to the plain widget drawing the same area.
+void BM_ScrollRepaint(benchmark::State& state) {
+  const int bits = static_cast<int>(state.range(0));
+  const int zoomSteps = static_cast<int>(state.range(1));  // from 100 %
+  const std::string& chart = Charts().file(bits);
+  Window window(chart);
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  QWidget* stretch = window.form().findChild<QWidget*>(QStringLiteral("CheckBox1"));
+  QTest::mouseClick(stretch, Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));
+  for (int i = 0; i < zoomSteps; ++i)
+    QTest::keyClick(&window.form(), Qt::Key_Plus, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  const double zoom = window.form().zoom();
+  QScrollArea& box = window.scrollBox();
+  PictureView& view = window.view();
+  PlainView plain;
+  plain.image = window.form().picture().image();
+  plain.resize(box.viewport()->size());
+  plain.show();
+  if (!QTest::qWaitForWindowExposed(&plain)) std::fprintf(stderr, "not exposed\n");
+  std::vector<double> ours, peer;
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    box.horizontalScrollBar()->setValue((step * 397) %
+                                        std::max(1, box.horizontalScrollBar()->maximum()));
+    box.verticalScrollBar()->setValue((step * 211) %
+                                      std::max(1, box.verticalScrollBar()->maximum()));
+    QCoreApplication::processEvents();
+    const QRect area = view.visibleArea();
+    ours.push_back(timedRepaint(view, area));
+    plain.source =
+        QRectF(area.x() / zoom, area.y() / zoom, area.width() / zoom, area.height() / zoom);
+    peer.push_back(timedRepaint(plain, plain.rect()));
+    state.SetIterationTime(ours.back() / 1000.0);
+  }
+  state.counters["zoom_percent"] = zoom * 100;
+  state.counters["ms"] = Median(ours);
+  state.counters["drawImage_ms"] = Median(peer);
+  state.counters["ratio"] = Median(ours) / Median(peer);
+}
+
+BENCHMARK(BM_ScrollRepaint)
+    ->ArgNames({"bits", "zoom_steps"})
+    ->ArgsProduct({{32, 24, 8}, {0, 4}})
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A loupe update on pointer motion: the move handled and the loupe repainted, next to the plain
+// widget drawing the same 20 x 20 picture pixels over 160 x 160.
+void BM_LoupeUpdate(benchmark::State& state) {
+  const std::string& chart = Charts().file(static_cast<int>(state.range(0)));
+  Window window(chart);
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  QWidget* loupe = window.form().findChild<QWidget*>(QStringLiteral("Loupe"));
+  PlainView plain;
+  plain.image = window.form().picture().image();
+  plain.resize(160, 160);
+  plain.show();
+  if (!QTest::qWaitForWindowExposed(&plain)) std::fprintf(stderr, "not exposed\n");
+  std::vector<double> ours, peer;
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    const QPoint at(100 + step % 300, 80 + step % 200);
+    const auto start = Clock::now();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), window.view().mapToGlobal(QPointF(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.view(), &move);
+    loupe->repaint();
+    ours.push_back(MillisecondsSince(start));
+    const double sx = window.form().state().ScaleX, sy = window.form().state().ScaleY;
+    plain.source = QRectF(at.x() * sx - 10, at.y() * sy - 10, 20, 20);
+    peer.push_back(timedRepaint(plain, plain.rect()));
+    state.SetIterationTime(ours.back() / 1000.0);
+  }
+  if (!loupe->isVisible()) state.SkipWithError("the loupe did not show");
+  state.counters["ms"] = Median(ours);
+  state.counters["drawImage_ms"] = Median(peer);
+  state.counters["ratio"] = Median(ours) / Median(peer);
+}
+
+BENCHMARK(BM_LoupeUpdate)
+    ->ArgName("bits")
+    ->Arg(32)
+    ->Arg(24)
+    ->Arg(8)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The full redraw a resize ends with, in a window grown to 1280 x 1024: the model's redraw
+// (reload, axes, list, points) and the repainted view at its new size, next to F.
+void BM_RedrawAfterResize(benchmark::State& state) {
+  const std::string& chart = Charts().file(static_cast<int>(state.range(0)));
+  std::vector<std::uint8_t> buffer(std::filesystem::file_size(chart));
+  ReadFloor(chart, buffer);
+  Window window(chart);
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  window.form().resize(1280 - 8, 1024 - 27);
+  for (int i = 0; i < 50; ++i) {
+    QTest::qWait(10);
+  }
+  Timing timing, redrawOnly;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    ReadFloor(chart, buffer);
+    timing.floor.push_back(MillisecondsSince(start));
+    redrawOnly.floor.push_back(timing.floor.back());
+    const int before = window.paints();
+    start = Clock::now();
+    window.form().Redraw();
+    redrawOnly.response.push_back(MillisecondsSince(start));
+    window.view().pictureChanged();
+    window.waitPainted(before);
+    timing.response.push_back(MillisecondsSince(start));
+    state.SetIterationTime(timing.response.back() / 1000.0);
+  }
+  timing.report(state);
+  state.counters["redraw_ms"] = Median(redrawOnly.response);
+  state.counters["redraw/F"] = Median(redrawOnly.response) / Median(redrawOnly.floor);
+  state.counters["view_px"] = window.view().width() * window.view().height();
+}
+
+BENCHMARK(BM_RedrawAfterResize)
+    ->ArgName("bits")
+    ->Arg(32)
+    ->Arg(24)
+    ->Arg(8)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- The view's image alone: ours from the bitmap's format, Qt's smooth scaling of the same
 // picture (a view of the bitmap's memory at 24 and 32 bits, 8-bit indexed) as the peer.
@@ -306,7 +477,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("goals: Load ratio_to_F <= 20, Axis and Pick ratio_to_F <= 10; peak/allowed <= 1\n");
+  std::printf(
+      "goals: Load ratio_to_F <= 20, Axis and Pick ratio_to_F <= 10; peak/allowed <= 1;\n"
+      "       ScrollRepaint and LoupeUpdate ratio <= 1.5; RedrawAfterResize redraw/F <= 4 at 24 "
+      "and 32 bits\n");
   benchmark::Shutdown();
   return 0;
 }

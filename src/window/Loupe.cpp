@@ -59,8 +59,7 @@ Loupe::Loupe(QWidget* viewport) : QWidget(viewport) {
 void Loupe::showAt(const Bitmap& bitmap, PicturePoint point, const LoupeReading& reading,
                    const QPoint& pointer) {
   m_reading = reading;
-  m_magnified = QImage(kSide, kSide, QImage::Format_RGB32);
-  m_magnified.fill(palette().color(QPalette::Dark));
+  m_magnified = QImage();
   if (bitmap.width() <= INT_MAX / kMagnification && bitmap.height() <= INT_MAX / kMagnification) {
     // The square is a part of a view of the whole picture at 8 times its size, centred on the
     // position; what lies beyond the picture's edges stays dark.
@@ -70,18 +69,29 @@ void Loupe::showAt(const Bitmap& bitmap, PicturePoint point, const LoupeReading&
     const QRect square(static_cast<int>(std::floor(cx)) - kSide / 2,
                        static_cast<int>(std::floor(cy)) - kSide / 2, kSide, kSide);
     const QRect shown = square & QRect(QPoint(0, 0), magnifiedView);
-    if (!shown.isEmpty()) {
+    if (shown == square) {
+      m_magnified = ViewImage(bitmap, magnifiedView, shown, ViewThreads::One);
+    } else if (!shown.isEmpty()) {
+      m_magnified = QImage(kSide, kSide, QImage::Format_RGB32);
+      m_magnified.fill(palette().color(QPalette::Dark));
       QPainter painter(&m_magnified);
       painter.drawImage(shown.topLeft() - square.topLeft(),
                         ViewImage(bitmap, magnifiedView, shown, ViewThreads::One));
     }
     m_cross = QPointF(cx - square.left(), cy - square.top());
   }
+  if (m_magnified.isNull()) {
+    m_magnified = QImage(kSide, kSide, QImage::Format_RGB32);
+    m_magnified.fill(palette().color(QPalette::Dark));
+  }
   const int textWidth = fontMetrics().horizontalAdvance(m_reading.text()) + 2 * kMargin;
-  resize(std::max(kSide, textWidth), kSide + fontMetrics().height() + 2 * kMargin);
+  const QSize size(std::max(kSide, textWidth), kSide + fontMetrics().height() + 2 * kMargin);
+  if (size != this->size()) resize(size);
   place(pointer);
-  show();
-  raise();
+  if (!isVisible()) {
+    show();
+    raise();
+  }
   update();
 }
 
@@ -89,13 +99,16 @@ void Loupe::place(const QPoint& pointer) {
   const QWidget* area = parentWidget();
   const bool left = pointer.x() >= area->width() / 2;
   const bool top = pointer.y() >= area->height() / 2;
-  move(left ? kMargin : area->width() - width() - kMargin,
-       top ? kMargin : area->height() - height() - kMargin);
+  const QPoint at(left ? kMargin : area->width() - width() - kMargin,
+                  top ? kMargin : area->height() - height() - kMargin);
+  if (at != pos()) move(at);
 }
 
 void Loupe::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
+  // The square is centred over the line of reading when that is the wider.
+  painter.translate((width() - kSide) / 2, 0);
   painter.drawImage(0, 0, m_magnified);
   // A thin crosshair with a gap, so that the pixel under it stays visible: dark lines on a
   // light edge, readable on any picture.
@@ -111,6 +124,7 @@ void Loupe::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(Qt::black, 1));
   painter.drawLines(arms, 4);
   painter.setClipping(false);
+  painter.resetTransform();
   painter.setPen(palette().color(QPalette::ToolTipText));
   painter.drawText(
       QRect(kMargin, kSide + kMargin, width() - 2 * kMargin, height() - kSide - 2 * kMargin),
