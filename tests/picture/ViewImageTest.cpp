@@ -173,3 +173,37 @@ TEST(ViewImage, NothingToShow) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(ViewImage, LooksAsQtsSmoothScalingOfAChart) {
+  // White paper with dark one-pixel grid lines every 37 pixels, shrunk about nine times: the
+  // lines stay as visible as Qt's own smooth scaling shows them, and in the same places.
+  const PixelFormat& format = AllFormats()[5];  // 24 bits
+  Bitmap bitmap = testing::MakeBitmap(format, 1200, 800, format.whiteValue);
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1200; ++x)
+      if (x % 37 == 5 || y % 37 == 11) testing::SetPixelAt(bitmap, x, y, 0x202020);
+  const QSize view(131, 89);
+  const QImage ours = ViewImage(bitmap, view);
+  QImage source(1200, 800, QImage::Format_RGB32);
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1200; ++x)
+      source.setPixel(x, y, 0xFF000000u | bitmap.rgbAt(x, y));
+  const QImage qt = source.scaled(view, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  int largest = 0, darkest = 255;
+  for (int y = 0; y < view.height(); ++y) {
+    for (int x = 0; x < view.width(); ++x) {
+      largest = std::max(largest, std::abs(qRed(ours.pixel(x, y)) - qRed(qt.pixel(x, y))));
+      darkest = std::min(darkest, qRed(ours.pixel(x, y)));
+    }
+  }
+  // Within the rounding of Qt's fixed-point weights.
+  EXPECT_LE(largest, 2);
+  // A view pixel crossed by a line is clearly darker than the paper.
+  EXPECT_LT(darkest, 225);
+}
+
+}  // namespace
+}  // namespace zelm
