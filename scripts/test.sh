@@ -28,7 +28,13 @@ if [[ -f fuzz/CMakeLists.txt ]]; then
 fi
 
 echo "== formatting"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+# The sources the repository tracks; a tree unpacked from an archive has no repository, and
+# there every source outside the build folders counts.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h'
+else
+  find . \( -path './build*' -o -path './.git' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run -Werror
 echo "formatting clean"
 
 # One closing line for both ctest runs (each has already failed the script if a test failed).
