@@ -10,6 +10,7 @@
 
 #include "UMain.h"
 #include "picture/FontSetup.h"
+#include "window/WindowPlacement.h"
 
 namespace {
 
@@ -41,8 +42,10 @@ int main(int argc, char* argv[]) {
     icon.addFile(QStringLiteral(":/icons/zelm-%1.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
 
-  // The program stores no settings: what Qt's dialogs would remember between runs (folders,
-  // custom colours) goes to a folder that lives as long as this run.
+  // The window's size and position are remembered in the user's configuration folder. Nothing
+  // else is: what Qt's dialogs would remember between runs (folders, custom colours) goes to a
+  // folder that lives as long as this run.
+  QSettings placement(zelm::WindowPlacementFile(), QSettings::IniFormat);
   QTemporaryDir settingsDir;
   if (settingsDir.isValid()) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
@@ -60,6 +63,11 @@ int main(int argc, char* argv[]) {
   zelm::TForm1 form;
   QObject::connect(&form, &zelm::TForm1::applicationTerminated, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
-  form.show();
-  return QApplication::exec();
+  if (zelm::RestoreWindowPlacement(form, placement))
+    form.showMaximized();
+  else
+    form.show();
+  const int status = QApplication::exec();
+  zelm::SaveWindowPlacement(form, placement);
+  return status;
 }
