@@ -53,7 +53,8 @@ void TForm1::setUpView() {
        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
     shortcut(keys, [this] { zoomBy(1, viewportCentre()); });
   shortcut(QKeySequence(QKeySequence::ZoomOut), [this] { zoomBy(-1, viewportCentre()); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { zoomTo(kActualSizeStep, viewportCentre()); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0),
+           [this] { zoomTo(kActualSizeStep, viewportCentre()); });
   shortcut(QKeySequence(Qt::Key_L), [this] {
     m_loupeOn = !m_loupeOn;
     if (!m_loupeOn) m_loupe->hide();
