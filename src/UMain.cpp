@@ -51,10 +51,6 @@ const FileDialogSettings kSaveImage{QStringLiteral("Save image as..."),
                                     QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"),
                                     QStringLiteral("*.bmp")};
 
-// The stretched view's fixed size.
-constexpr int kStretchedWidth = 630;
-constexpr int kStretchedHeight = 485;
-
 std::string toStd(const QString& text) {
   return text.toStdString();
 }
@@ -494,7 +490,7 @@ bool TForm1::LoadPicture() {
   m_picture.LoadFromFile(toStd(m_openDialogFileName));
   m_pictureFileName = m_openDialogFileName;
   // Not stretched, the view takes the picture's size at once, so both scales are 1.
-  m_zoomStep = 3;
+  m_zoomStep = kActualSizeStep;
   if (!Image1->stretch()) sizeImage1(m_picture.width(), m_picture.height());
   SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
   setLabelCaption(LWidth, fromStd(IntToStr(m_picture.width())));
@@ -627,8 +623,8 @@ void TForm1::FONT1Click() {
 void TForm1::CheckBox1Click() {
   const bool stretch = CheckBox1->isChecked();
   Image1->setStretch(stretch);
-  m_zoomStep = 3;
-  m_stretchedBase = QSize(kStretchedWidth, kStretchedHeight);
+  m_zoomStep = kActualSizeStep;
+  m_stretchedBase = kSwitchedStretchedSize;
   if (stretch)
     sizeImage1(stretchedViewSize().width(), stretchedViewSize().height());
   else

@@ -18,12 +18,12 @@
 
 class QAction;
 class QCheckBox;
-class QTimer;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace zelm {
@@ -72,6 +72,9 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   int redrawCount() const { return m_redrawCount; }
   /// The zoom of the view when it is not stretched: 1.0 is actual size.
   double zoom() const;
+  /// The loupe, and whether L has left it on.
+  const Loupe& loupe() const { return *m_loupe; }
+  bool loupeOn() const { return m_loupeOn; }
 
  signals:
   /// EXIT (or the close box) has ended the program; the event loop should stop.
@@ -152,12 +155,6 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void onImageHovered(const QPoint& position);
   void onImageLeft();
 
- public:
-  /// The loupe, for the tests.
-  const Loupe& loupe() const { return *m_loupe; }
-  bool loupeOn() const { return m_loupeOn; }
-
- private:
   DigitizerState m_state{};
   zelm::Picture m_picture;  // shown by Image1
   std::unique_ptr<Dialogs> m_dialogs;
@@ -180,8 +177,11 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QTimer* m_resizeSettle = nullptr;
   // The stretched view's size at the default window size: 631 x 485 at start, 630 x 485 once
   // the stretch switch has been used.
+  static constexpr QSize kSwitchedStretchedSize{630, 485};
   QSize m_stretchedBase{631, 485};
-  int m_zoomStep = 3;  // 100 %
+  // The zoom's step: 12.5, 25, 50, 100, 200, 400, 800 or 1600 %.
+  static constexpr int kActualSizeStep = 3;
+  int m_zoomStep = kActualSizeStep;
   Loupe* m_loupe = nullptr;
   bool m_loupeOn = true;
   QPoint m_loupePointer{-1, -1};  // where the pointer was last over the view

@@ -73,14 +73,17 @@ struct Bgrx32 {
 template <int Bits>
 struct Indexed {
   const std::uint32_t* table;
-  std::uint32_t operator()(const std::uint8_t* row, std::int32_t x) const {
+  static std::uint32_t index(const std::uint8_t* row, std::int32_t x) {
     if constexpr (Bits == 8) {
-      return table[row[x]];
+      return row[x];
     } else if constexpr (Bits == 4) {
-      return table[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
     } else {
-      return table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
+  }
+  std::uint32_t operator()(const std::uint8_t* row, std::int32_t x) const {
+    return table[index(row, x)];
   }
 };
 
@@ -135,6 +138,37 @@ constexpr int kLanes = 3;
 template <>
 constexpr int kLanes<Bgrx32> = 4;
 
+// Indexed pixels of a picture under 8224 rows: the colour table holds each entry's channels
+// packed into one 64-bit word, 21 bits apiece (B, G, R from the low end), so that the sums down
+// take one add per pixel. A sum down stays below 255 × the picture's height < 2^21, so the
+// channels never carry into each other, also when a packed sum is multiplied by a weight.
+constexpr int kPackedBits = 21;
+constexpr std::uint64_t kPackedMask = (std::uint64_t{1} << kPackedBits) - 1;
+
+template <int Bits>
+struct Packed {
+  const std::uint64_t* table;
+  std::uint64_t operator()(const std::uint8_t* row, std::int32_t x) const {
+    return table[Indexed<Bits>::index(row, x)];
+  }
+};
+
+template <typename Reader>
+constexpr bool kIsPacked = false;
+template <int Bits>
+constexpr bool kIsPacked<Packed<Bits>> = true;
+template <int Bits>
+constexpr int kLanes<Packed<Bits>> = 1;
+
+// Channel k (B, G, R) of picture column j in a line of sums.
+template <typename Reader, typename Sum>
+std::uint64_t channelSum(const Sum* sums, std::int32_t j, int k) {
+  if constexpr (kIsPacked<Reader>)
+    return (sums[j] >> (kPackedBits * k)) & kPackedMask;
+  else
+    return sums[j * kLanes<Reader> + k];
+}
+
 // Adds a picture row's channels over the columns first..last to the sums, times the weight; the
 // rows between a view row's first and last all weigh the same and are added plainly, the
 // weight applied once per view row.
@@ -146,6 +180,9 @@ void addRow(const Reader& read, const std::uint8_t* row, std::int32_t first, std
     const std::size_t count = static_cast<std::size_t>(last - first + 1) * kLanes<Reader>;
     for (std::size_t i = 0; i < count; ++i)
       sums[i] += Weighted ? bytes[i] * weight : bytes[i];
+  } else if constexpr (kIsPacked<Reader>) {
+    for (std::int32_t x = first; x <= last; ++x, ++sums)
+      *sums += Weighted ? read(row, x) * weight : read(row, x);
   } else {
     for (std::int32_t x = first; x <= last; ++x, sums += 3) {
       const std::uint32_t c = read(row, x);
@@ -202,16 +239,15 @@ void makeRows(const Reader& read, const Bitmap& bitmap, const AxisMap& columns, 
       std::uint64_t sum[3];
       const auto firstWeight = static_cast<std::uint64_t>(c.firstWeight);
       for (int k = 0; k < 3; ++k)
-        sum[k] = at[k] * firstWeight;
+        sum[k] = channelSum<Reader>(at, 0, k) * firstWeight;
       if (c.count > 1) {
         std::uint64_t between[3] = {0, 0, 0};
         for (std::int32_t j = 1; j < c.count - 1; ++j)
           for (int k = 0; k < 3; ++k)
-            between[k] += at[j * lanes + k];
-        const Sum* end = at + static_cast<std::size_t>(c.count - 1) * lanes;
+            between[k] += channelSum<Reader>(at, j, k);
         const auto lastWeight = static_cast<std::uint64_t>(c.lastWeight);
         for (int k = 0; k < 3; ++k)
-          sum[k] += between[k] * inner + end[k] * lastWeight;
+          sum[k] += between[k] * inner + channelSum<Reader>(at, c.count - 1, k) * lastWeight;
       }
       const auto channel = [&](int k) {
         return static_cast<std::uint32_t>(static_cast<double>(sum[k]) * scale + 0.5);
@@ -253,6 +289,23 @@ void makeImageWith(const Reader& read, const Bitmap& bitmap, const AxisMap& colu
 template <typename Reader>
 void makeImage(const Reader& read, const Bitmap& bitmap, const AxisMap& columns,
                const AxisMap& rows, ViewThreads threads, QImage& image) {
+  if constexpr (std::is_same_v<Reader, Indexed<1>> || std::is_same_v<Reader, Indexed<4>> ||
+                std::is_same_v<Reader, Indexed<8>>) {
+    if (static_cast<std::uint64_t>(rows.total) * 255 <= kPackedMask) {
+      constexpr int bits = std::is_same_v<Reader, Indexed<1>>   ? 1
+                           : std::is_same_v<Reader, Indexed<4>> ? 4
+                                                                : 8;
+      std::vector<std::uint64_t> packed(std::size_t{1} << bits);
+      for (std::size_t i = 0; i < packed.size(); ++i) {
+        const std::uint32_t c = read.table[i];
+        packed[i] = (c & 0xFF) | std::uint64_t{c >> 8 & 0xFF} << kPackedBits |
+                    std::uint64_t{c >> 16 & 0xFF} << (2 * kPackedBits);
+      }
+      makeImageWith<std::uint64_t>(Packed<bits>{packed.data()}, bitmap, columns, rows, threads,
+                                   image);
+      return;
+    }
+  }
   if (static_cast<std::uint64_t>(rows.total) * 255 < (std::uint64_t{1} << 32))
     makeImageWith<std::uint32_t>(read, bitmap, columns, rows, threads, image);
   else

@@ -23,7 +23,6 @@ namespace zelm {
 namespace {
 
 constexpr std::array<double, 8> kZoomSteps = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0};
-constexpr int kActualSize = 3;
 // How long the window's size must stay put before the view is redrawn for it.
 constexpr int kResizeSettleMs = 150;
 
@@ -54,7 +53,8 @@ void TForm1::setUpView() {
        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
     shortcut(keys, [this] { zoomBy(1, viewportCentre()); });
   shortcut(QKeySequence(QKeySequence::ZoomOut), [this] { zoomBy(-1, viewportCentre()); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { zoomTo(kActualSize, viewportCentre()); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0),
+           [this] { zoomTo(kActualSizeStep, viewportCentre()); });
   shortcut(QKeySequence(Qt::Key_L), [this] {
     m_loupeOn = !m_loupeOn;
     if (!m_loupeOn) m_loupe->hide();
@@ -62,6 +62,7 @@ void TForm1::setUpView() {
 }
 
 double TForm1::zoom() const {
+  static_assert(kZoomSteps[kActualSizeStep] == 1.0);
   return kZoomSteps[static_cast<std::size_t>(m_zoomStep)];
 }
 
@@ -107,7 +108,7 @@ QPoint TForm1::viewportCentre() const {
 }
 
 void TForm1::zoomBy(int steps, const QPoint& anchor) {
-  const int from = Image1->stretch() ? kActualSize : m_zoomStep;
+  const int from = Image1->stretch() ? kActualSizeStep : m_zoomStep;
   zoomTo(std::clamp(from + steps, 0, static_cast<int>(kZoomSteps.size()) - 1), anchor);
 }
 
@@ -122,7 +123,7 @@ void TForm1::zoomTo(int step, const QPoint& anchor) {
   if (Image1->stretch()) {
     CheckBox1->setChecked(false);
     Image1->setStretch(false);
-    m_stretchedBase = QSize(630, 485);
+    m_stretchedBase = kSwitchedStretchedSize;
   }
   m_zoomStep = step;
   const QSize size = zoomedViewSize();

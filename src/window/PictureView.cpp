@@ -73,13 +73,21 @@ bool PictureView::keepsImage() const {
   return m_stretch || width() < m_picture->width() || height() < m_picture->height();
 }
 
+QSize PictureView::deviceSize() const {
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == 1.0) return size();
+  return QSize(static_cast<int>(std::ceil(width() * ratio)),
+               static_cast<int>(std::ceil(height() * ratio)));
+}
+
 const QImage& PictureView::viewImage() {
   const std::uint64_t generation = m_picture->generation();
   const bool fresh = m_imageValid && generation == m_imageGeneration;
   // While the window is being resized the last image stands in, scaled at paint time.
-  if (fresh && (m_viewImage.size() == size() || m_sizeSettling)) return m_viewImage;
+  if (fresh && (m_viewImage.size() == deviceSize() || m_sizeSettling)) return m_viewImage;
   if (m_picture->kind() == Picture::Kind::Bitmap) {
-    m_viewImage = ViewImage(m_picture->bitmap(), size());
+    // In the screen's own pixels, so that a high-resolution screen shows it sharp.
+    m_viewImage = ViewImage(m_picture->bitmap(), deviceSize());
   } else {
     // An icon or a metafile is small: Qt scales it, averaging when it shrinks.
     const QImage image = m_picture->image();
@@ -107,7 +115,21 @@ void PictureView::paintFromPicture(QPainter& painter, const QRect& exposed) {
     painter.drawImage(area.topLeft(), m_picture->image(), area);
     return;
   }
-  painter.drawImage(area.topLeft(), ViewImage(bitmap, size(), area, ViewThreads::One));
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == 1.0) {
+    painter.drawImage(area.topLeft(), ViewImage(bitmap, size(), area, ViewThreads::One));
+    return;
+  }
+  // The exposed part in the screen's own pixels of a view of the device size.
+  const QPoint from(static_cast<int>(std::floor(area.left() * ratio)),
+                    static_cast<int>(std::floor(area.top() * ratio)));
+  const QPoint to(static_cast<int>(std::ceil((area.right() + 1) * ratio)),
+                  static_cast<int>(std::ceil((area.bottom() + 1) * ratio)));
+  const QRect deviceArea = QRect(from, to - QPoint(1, 1)) & QRect(QPoint(0, 0), deviceSize());
+  const QImage part = ViewImage(bitmap, deviceSize(), deviceArea, ViewThreads::One);
+  painter.drawImage(QRectF(deviceArea.left() / ratio, deviceArea.top() / ratio,
+                           deviceArea.width() / ratio, deviceArea.height() / ratio),
+                    part, QRectF(part.rect()));
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {
@@ -122,9 +144,15 @@ void PictureView::paintEvent(QPaintEvent* event) {
   if (image.isNull()) return;
   if (image.size() == size()) {
     painter.drawImage(exposed.topLeft(), image, exposed);
-  } else {
-    painter.drawImage(rect(), image);
+    return;
   }
+  // An image in the screen's own pixels, or one of the size before a resize: the exposed part
+  // of it over the exposed part of the view.
+  const qreal sx = qreal(image.width()) / width();
+  const qreal sy = qreal(image.height()) / height();
+  painter.drawImage(
+      QRectF(exposed), image,
+      QRectF(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy));
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event) {

@@ -65,6 +65,8 @@ class PictureView final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  /// The view's size in the screen's own pixels (larger on a high-resolution screen).
+  QSize deviceSize() const;
   /// Whether the view keeps an image of its whole area (stretched, or smaller than the picture).
   bool keepsImage() const;
   /// The picture at the view's size, made once per change of the picture or the size.

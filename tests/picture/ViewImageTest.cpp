@@ -103,6 +103,8 @@ const Sizes kSizes[] = {
     {"enlarged", {3, 2}, {7, 5}},
     {"shrunk across, enlarged down", {9, 3}, {4, 7}},
     {"the same size", {6, 5}, {6, 5}},
+    // Indexed sums are packed three to a word up to 8223 rows; beyond, each has its own.
+    {"taller than packed sums hold", {3, 9000}, {2, 7}},
 };
 
 class ViewImageTest : public ::testing::TestWithParam<PixelFormat> {};

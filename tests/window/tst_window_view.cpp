@@ -272,11 +272,14 @@ void WindowView::zoomedViewShowsThePicturesPixels() {
   zoomKeys(w, 3, 0);  // 800 %
   QCOMPARE(w.image1()->size(), QSize(320, 240));
   const QImage shown = w.image1()->grab().toImage();
-  // Nearest neighbour: the pixel is an 8 x 8 square with hard edges.
-  QCOMPARE(shown.pixel(80, 56) & 0xFFFFFF, 0u);
-  QCOMPARE(shown.pixel(87, 63) & 0xFFFFFF, 0u);
-  QCOMPARE(shown.pixel(79, 56) & 0xFFFFFF, 0xFFFFFFu);
-  QCOMPARE(shown.pixel(88, 63) & 0xFFFFFF, 0xFFFFFFu);
+  // Nearest neighbour: the pixel is an 8 x 8 square with hard edges, in the screen's own
+  // pixels (twice as many on a screen of twice the resolution).
+  const int r = static_cast<int>(shown.devicePixelRatio());
+  const auto at = [&](int x, int y) { return shown.pixel(x, y) & 0xFFFFFF; };
+  QCOMPARE(at(80 * r, 56 * r), 0u);
+  QCOMPARE(at(88 * r - 1, 64 * r - 1), 0u);
+  QCOMPARE(at(80 * r - 1, 56 * r), 0xFFFFFFu);
+  QCOMPARE(at(88 * r, 64 * r - 1), 0xFFFFFFu);
   // Each paint reads the exposed part from the picture: no image of the zoomed view is kept.
   auto* view = w.form().findChild<PictureView*>(QStringLiteral("Image1"));
   const int made = view->stretchedImagesMade();
