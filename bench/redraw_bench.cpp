@@ -5,124 +5,23 @@
 // at most 5 at 8 bits.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <QGuiApplication>
 
+#include "BenchCharts.h"
+
 #include "model/AnnotationDrawing.h"
 #include "model/CoordinateList.h"
 #include "model/DigitizerState.h"
-#include "picture/BmpWriter.h"
-#include "picture/Canvas.h"
 #include "picture/FontSetup.h"
 #include "picture/Picture.h"
 
 namespace zelm {
 namespace {
-
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
-// A chart: white paper, a grid every 100 pixels and a dark curve, in the bitmap's own format.
-Bitmap MakeChart(int bitsPerPixel) {
-  Bitmap bitmap;
-  bitmap.reset(kWidth, kHeight, bitsPerPixel);
-  if (bitsPerPixel == 8) {
-    for (std::uint32_t i = 0; i < 256; ++i)
-      bitmap.colorTable().push_back(i << 16 | i << 8 | i);
-  }
-  Canvas canvas(bitmap);
-  canvas.SetBrushStyle(BrushStyle::Clear);
-  canvas.SetPenColor(MakeColor(255, 255, 255));
-  canvas.SetPenWidth(kHeight * 3);
-  canvas.SetPenPosition(0, kHeight / 2);
-  canvas.DrawLineTo(kWidth, kHeight / 2);
-  canvas.SetPenWidth(1);
-  canvas.SetPenColor(MakeColor(192, 192, 192));
-  for (int x = 0; x < kWidth; x += 100) {
-    canvas.SetPenPosition(x, 0);
-    canvas.DrawLineTo(x, kHeight);
-  }
-  for (int y = 0; y < kHeight; y += 100) {
-    canvas.SetPenPosition(0, y);
-    canvas.DrawLineTo(kWidth, y);
-  }
-  canvas.SetPenColor(MakeColor(32, 32, 32));
-  canvas.SetPenWidth(5);
-  canvas.SetPenPosition(0, kHeight - 1);
-  for (int x = 0; x <= kWidth; x += 50)
-    canvas.DrawLineTo(x, kHeight - 1 - x * x / 9000);
-  return bitmap;
-}
-
-// The charts written once per run into a folder of their own, removed at the end.
-class ChartFiles {
- public:
-  ChartFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelm-redraw-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    m_folder = pattern;
-  }
-  ~ChartFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
-
-  const std::string& file(int bitsPerPixel) {
-    auto found = m_files.find(bitsPerPixel);
-    if (found != m_files.end()) return found->second;
-    const std::string name = m_folder + "/chart" + std::to_string(bitsPerPixel) + ".bmp";
-    WriteBmpFile(MakeChart(bitsPerPixel), name);
-    return m_files.emplace(bitsPerPixel, name).first->second;
-  }
-
- private:
-  std::string m_folder;
-  std::map<int, std::string> m_files;
-};
-
-ChartFiles& Charts() {
-  static ChartFiles charts;
-  return charts;
-}
-
-// F: the whole file read with read() into a buffer that is kept, and so touched only once.
-void ReadFloor(const std::string& fileName, std::vector<std::uint8_t>& buffer) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + fileName);
-  std::size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  benchmark::DoNotOptimize(buffer.data());
-}
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // What the window hands the redraw: its picture on the chart file, the red font of the font
 // dialog and the unit counts as typed.

@@ -13,11 +13,15 @@
 
 namespace {
 
-// Larger pictures are only read: copying them again and again would leave little time for
-// anything else (and could exceed the fuzzer's memory limit).
-constexpr std::size_t kMaxCheckedPixelBytes = std::size_t{16} << 20;
-// Every pixel's colour is looked up in pictures up to this size.
-constexpr std::size_t kMaxColourCheckedBytes = std::size_t{1} << 20;
+// Small enough that a few bytes declaring a giant picture, which the reader allocates and zeroes
+// as it would for a short file, cost no time; every reading rule is the same at any limit.
+constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{16} << 20;
+// Larger pictures are only read: writing them back and keeping them for the reload check, which
+// encodes the kept picture twice for every refused input, would leave little time for anything
+// else. Every rule the checks look at shows in a few rows.
+constexpr std::size_t kMaxCheckedPixelBytes = std::size_t{16} << 10;
+// Every pixel's colour is looked up in pictures of up to this many pixels.
+constexpr std::int64_t kMaxColourCheckedPixels = 4096;
 
 bool same(const zelm::Bitmap& a, const zelm::Bitmap& b) {
   if (a.width() != b.width() || a.height() != b.height() || a.bitsPerPixel() != b.bitsPerPixel() ||
@@ -43,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zelm::Bitmap fresh;
   bool read = true;
   try {
-    zelm::ReadBmp(bytes, fresh);
+    zelm::ReadBmp(bytes, fresh, kMaxPixelBytes);
   } catch (const zelm::Error&) {
     read = false;
   }
@@ -53,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!read) {
     const std::vector<std::uint8_t> before = zelm::EncodeBmp(reused);
     try {
-      zelm::ReadBmp(bytes, reused);
+      zelm::ReadBmp(bytes, reused, kMaxPixelBytes);
       std::abort();  // read once, refused once
     } catch (const zelm::Error&) {
     }
@@ -62,15 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (fresh.pixelBytes() > kMaxCheckedPixelBytes) return 0;
 
-  for (std::int32_t y = 0; y < fresh.height(); ++y)
-    for (std::int32_t x = 0; x < fresh.width(); ++x)
-      (void)fresh.rgbAt(x, y);
+  if (std::int64_t{fresh.width()} * fresh.height() <= kMaxColourCheckedPixels) {
+    for (std::int32_t y = 0; y < fresh.height(); ++y)
+      for (std::int32_t x = 0; x < fresh.width(); ++x)
+        (void)fresh.rgbAt(x, y);
+  }
 
   zelm::Bitmap again;
-  zelm::ReadBmp(zelm::EncodeBmp(fresh), again);
+  zelm::ReadBmp(zelm::EncodeBmp(fresh), again, kMaxPixelBytes);
   if (!same(fresh, again)) std::abort();
 
-  zelm::ReadBmp(bytes, reused);
+  zelm::ReadBmp(bytes, reused, kMaxPixelBytes);
   if (!same(fresh, reused)) std::abort();
   return 0;
 }

@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts
   libwmf-dev libemf2svg-dev fonts-urw-base35)
 if [[ $profile == test ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-    xvfb xauth xdotool xclip x11-utils imagemagick python3 desktop-file-utils dpkg-dev file librsvg2-bin
+    xvfb xauth xdotool xclip x11-utils imagemagick python3 desktop-file-utils dpkg-dev file librsvg2-bin git
     poppler-utils)
 fi
 

@@ -5,7 +5,9 @@
 #
 #   scripts/screenshots.sh      writes docs/images/zelm-window.png (the digitized chart),
 #                               docs/images/step-1-load.png ... step-5-save.png and
-#                               step-5-saved-picture.png (the BMP that SAVE wrote), and
+#                               step-5-saved-picture.png (the BMP that SAVE wrote),
+#                               zoomed-pick.png (the window grown to the screen, the view
+#                               zoomed in to 400 % and the loupe beside a pick), and
 #                               docs/images/pdf-page.png (the chart as a page of a PDF,
 #                               opened from the command line and digitized)
 set -euo pipefail
@@ -43,6 +45,22 @@ convert-im6.q16 "$work/shots/save-dialog.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y
 drive_file_dialog "Save image as..." ""
 drive_exit
 
+# A second run: the window as large as the screen, the view zoomed in with Ctrl + wheel at a
+# spot on the curve, a point picked there, and the pointer resting beside it with the loupe.
+drive_start build/bin/zelm "$work/zoomed"
+drive_load "$work/chart.bmp"
+drive_axes
+drive_settings
+xdotool windowmove "$drive_win" 0 0 windowsize "$drive_win" 1280 1024
+sleep 1
+spot_x=$((drive_view_x + 560)) spot_y=$((drive_view_y + 391))
+xdotool mousemove --window "$drive_win" "$spot_x" "$spot_y" keydown ctrl click 4 click 4 keyup ctrl
+sleep 1
+xdotool mousemove --window "$drive_win" "$spot_x" "$spot_y" click 1
+sleep 0.5
+xdotool mousemove --window "$drive_win" $((spot_x + 80)) $((spot_y - 37))
+drive_shot zoomed-pick
+drive_stop
 # The same chart as the page of a PDF document given on the command line: the page question
 # answered with Return (150 dots per inch), then the same gestures.
 python3 tests/e2e/chart.py pdf "$work/chart.pdf"
@@ -66,6 +84,7 @@ keep after-set step-3-set
 keep after-points step-4-points
 keep after-points zelm-window
 keep save-dialog step-5-save
+keep zoomed-pick zoomed-pick
 keep pdf-page pdf-page
 # The annotated picture as SAVE wrote it, at its own size.
 convert-im6.q16 "$work/chart-digitized.bmp" -strip docs/images/step-5-saved-picture.png

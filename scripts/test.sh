@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Zelm and runs every test: the plain build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, bounded fuzzing runs of the BMP reader
-# and of the other picture kinds' readers, and the formatting check.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run of every reader of
+# file bytes and the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,17 +20,24 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitize | tee build-asan/ctest.log
 
 if [[ -f fuzz/CMakeLists.txt ]]; then
-  echo "== fuzz the BMP reader"
+  echo "== fuzz the readers"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELM_BUILD_FUZZ=ON -DZELM_BUILD_TESTS=OFF -DZELM_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-fuzz --target fuzz_bmp_reader fuzz_picture_kinds -j "$jobs"
-  fuzz/run.sh build-fuzz/bin/fuzz_bmp_reader "${ZELM_FUZZ_SECONDS:-60}"
+  cmake --build build-fuzz --target fuzz_seeds fuzz_bmp_reader fuzz_icon_reader \
+    fuzz_metafile_reader fuzz_picture_kinds -j "$jobs"
+  fuzz/run.sh build-fuzz/bin "${ZELM_FUZZ_SECONDS:-60}"
   echo "== fuzz the other picture kinds' readers"
   fuzz/run-kinds.sh build-fuzz/bin/fuzz_picture_kinds "${ZELM_FUZZ_SECONDS:-60}"
 fi
 
 echo "== formatting"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+# The sources the repository tracks; a tree unpacked from an archive has no repository, and
+# there every source outside the build folders counts.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h'
+else
+  find . \( -path './build*' -o -path './.git' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run -Werror
 echo "formatting clean"
 
 # One closing line for both ctest runs (each has already failed the script if a test failed).

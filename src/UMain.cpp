@@ -33,6 +33,8 @@
 #include "runtime/Rounding.h"
 #include "window/CommandKeys.h"
 #include "window/CoordinateListBox.h"
+#include "window/GrowingLayout.h"
+#include "window/Loupe.h"
 #include "window/PictureSources.h"
 #include "window/PictureView.h"
 #include "window/PointsClipboard.h"
@@ -58,10 +60,6 @@ const FileDialogSettings kSaveCoordinates{QStringLiteral("Save coordinates as...
 const FileDialogSettings kSaveImage{QStringLiteral("Save image as..."),
                                     QString::fromStdString(SavePictureFilter()),
                                     QStringLiteral("*.bmp")};
-
-// The stretched view's fixed size.
-constexpr int kStretchedWidth = 630;
-constexpr int kStretchedHeight = 485;
 
 std::string toStd(const QString& text) {
   return text.toStdString();
@@ -291,6 +289,7 @@ void TForm1::buildLayout() {
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
   ListBox1->setFocus();
+  setUpView();
 }
 
 void TForm1::connectHandlers() {
@@ -334,13 +333,19 @@ bool TForm1::handle(Handler&& handler) {
   return true;
 }
 
+bool TForm1::handleAction(const std::function<void()>& handler) {
+  return handle(handler);
+}
+
 void TForm1::showError(const std::string& message) {
   m_dialogs->error(kTitle, fromStd(ErrorBoxText(message)));
 }
 
 void TForm1::refreshView() {
-  if (!Image1->stretch()) sizeImage1(m_picture.width(), m_picture.height());
+  if (!Image1->stretch()) sizeImage1(zoomedViewSize().width(), zoomedViewSize().height());
   Image1->pictureChanged();
+  // The loupe shows what is drawn now, under the pointer where it was.
+  if (m_loupe->isVisible()) onImageHovered(m_loupePointer);
 }
 
 void TForm1::sizeImage1(int width, int height) {
@@ -429,6 +434,7 @@ void TForm1::onListContextMenu(const QPoint& globalPos) {
 
 void TForm1::Redraw() {
   BusyCursor busy;
+  ++m_redrawCount;
   zelm::Redraw(m_state, *this, *ListBox1, rounded());
 }
 
@@ -517,6 +523,7 @@ bool TForm1::OpenPictureFile(const QString& fileName) {
 void TForm1::ShowLoadedPicture() {
   BusyCursor busy;
   // Not stretched, the view takes the picture's size at once, so both scales are 1.
+  m_zoomStep = kActualSizeStep;
   if (!Image1->stretch()) sizeImage1(m_picture.width(), m_picture.height());
   SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
   setLabelCaption(LWidth, fromStd(IntToStr(m_picture.width())));
@@ -710,8 +717,10 @@ void TForm1::FONT1Click() {
 void TForm1::CheckBox1Click() {
   const bool stretch = CheckBox1->isChecked();
   Image1->setStretch(stretch);
+  m_zoomStep = kActualSizeStep;
+  m_stretchedBase = kSwitchedStretchedSize;
   if (stretch)
-    sizeImage1(kStretchedWidth, kStretchedHeight);
+    sizeImage1(stretchedViewSize().width(), stretchedViewSize().height());
   else
     sizeImage1(m_picture.width(), m_picture.height());
   SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());

@@ -25,11 +25,14 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace zelm {
 
 class CoordinateListBox;
+class GrowingLayout;
+class Loupe;
 class PictureView;
 struct OfferedPicture;
 
@@ -74,6 +77,13 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
 
   /// Set once EXIT or the close box has decided that the program ends.
   bool terminating() const { return m_terminating; }
+  /// How many full redraws have run.
+  int redrawCount() const { return m_redrawCount; }
+  /// The zoom of the view when it is not stretched: 1.0 is actual size.
+  double zoom() const;
+  /// The loupe, and whether L has left it on.
+  const Loupe& loupe() const { return *m_loupe; }
+  bool loupeOn() const { return m_loupeOn; }
 
  signals:
   /// EXIT (or the close box) has ended the program; the event loop should stop.
@@ -84,6 +94,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildLayout();
@@ -130,6 +141,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// Runs a handler: an error it raises ends it and is shown. Returns false after an error.
   template <typename Handler>
   bool handle(Handler&& handler);
+  /// handle() for the handlers defined outside this unit.
+  bool handleAction(const std::function<void()>& handler);
   void showError(const std::string& message);
   /// After every handler: the view follows the picture's size when it is not stretched, and
   /// repaints the picture once.
@@ -144,6 +157,25 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void setLabelCaption(QLabel* label, const QString& caption);
   void readDecimalSeparator(bool atStart);
   bool rounded() const;
+
+  // The window's growth, the view's zoom and the loupe (window/FormView.cpp).
+  void setUpView();
+  /// The stretched view's size: the default's, grown as much as the scroll box.
+  QSize stretchedViewSize() const;
+  /// The view's size when it is not stretched: the picture's at the present zoom.
+  QSize zoomedViewSize() const;
+  /// After the window's size has settled: one full redraw for the new scales.
+  void onResizeSettled();
+  /// Zooms by whole steps (positive: in), keeping the picture point under the anchor, given in
+  /// the scroll box's visible area, where it was. With stretching on, stretching goes off first.
+  void zoomBy(int steps, const QPoint& anchor);
+  void zoomTo(int step, const QPoint& anchor);
+  /// The scroll box's visible area's centre, the anchor of the zoom keys.
+  QPoint viewportCentre() const;
+  /// A full redraw when something has been drawn: after a zoom or a resize.
+  void redrawWhatIsDrawn();
+  void onImageHovered(const QPoint& position);
+  void onImageLeft();
 
   DigitizerState m_state{};
   zelm::Picture m_picture;  // shown by Image1
@@ -163,6 +195,19 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   // The font dialog's font colour: Qt's font dialog has no colour of its own.
   Color m_fontColor = MakeColor(255, 0, 0);
   bool m_terminating = false;
+  int m_redrawCount = 0;
+  std::unique_ptr<GrowingLayout> m_growingLayout;
+  QTimer* m_resizeSettle = nullptr;
+  // The stretched view's size at the default window size: 631 x 485 at start, 630 x 485 once
+  // the stretch switch has been used.
+  static constexpr QSize kSwitchedStretchedSize{630, 485};
+  QSize m_stretchedBase{631, 485};
+  // The zoom's step: 12.5, 25, 50, 100, 200, 400, 800 or 1600 %.
+  static constexpr int kActualSizeStep = 3;
+  int m_zoomStep = kActualSizeStep;
+  Loupe* m_loupe = nullptr;
+  bool m_loupeOn = true;
+  QPoint m_loupePointer{-1, -1};  // where the pointer was last over the view
 
   QFrame* Panel1 = nullptr;
   QScrollArea* ScrollBox1 = nullptr;

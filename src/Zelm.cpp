@@ -13,6 +13,7 @@
 #include "UMain.h"
 #include "picture/FontSetup.h"
 #include "window/CommandLine.h"
+#include "window/WindowPlacement.h"
 
 namespace {
 
@@ -59,8 +60,10 @@ int main(int argc, char* argv[]) {
     icon.addFile(QStringLiteral(":/icons/zelm-%1.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
 
-  // The program stores no settings: what Qt's dialogs would remember between runs (folders,
-  // custom colours) goes to a folder that lives as long as this run.
+  // The window's size and position are remembered in the user's configuration folder. Nothing
+  // else is: what Qt's dialogs would remember between runs (folders, custom colours) goes to a
+  // folder that lives as long as this run.
+  QSettings placement(zelm::WindowPlacementFile(), QSettings::IniFormat);
   QTemporaryDir settingsDir;
   if (settingsDir.isValid()) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
@@ -78,11 +81,16 @@ int main(int argc, char* argv[]) {
   zelm::TForm1 form;
   QObject::connect(&form, &zelm::TForm1::applicationTerminated, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
-  form.show();
+  if (zelm::RestoreWindowPlacement(form, placement))
+    form.showMaximized();
+  else
+    form.show();
   // The file given opens once the window is up, so that an error shows over it.
   if (!line.fileName.empty())
     QTimer::singleShot(0, &form, [&form, &line] {
       form.OpenAtStart(QString::fromLocal8Bit(line.fileName.c_str()));
     });
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  zelm::SaveWindowPlacement(form, placement);
+  return status;
 }

@@ -28,7 +28,6 @@ constexpr std::uint64_t kMaskBytes = 12;
 // The first bytes of a file hold every header field that is read: the file header, the 40 fixed
 // bytes of the information header and masks behind an information header of up to 51 bytes.
 constexpr std::size_t kPrefixSize = kFileHeaderSize + 51 + kMaskBytes;
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
 
@@ -64,8 +63,10 @@ bool knownDepth(unsigned bits) {
 }
 
 /// Reads the fields of the file header and the information header from the first bytes of the
-/// file and checks them against each other and against the file's size.
-Layout parseHeaders(const std::uint8_t* prefix, std::uint64_t fileSize) {
+/// file and checks them against each other, against the file's size and against the pixel memory
+/// a picture may take.
+Layout parseHeaders(const std::uint8_t* prefix, std::uint64_t fileSize,
+                    std::uint64_t maxPixelBytes) {
   if (fileSize < kFileHeaderSize) readError();
   if (prefix[0] != 'B' || prefix[1] != 'M') notValid();
   const std::uint32_t pixelOffset = le32(prefix + 10);
@@ -127,7 +128,7 @@ Layout parseHeaders(const std::uint8_t* prefix, std::uint64_t fileSize) {
   }
   l.height = static_cast<std::int32_t>(height);
   const std::uint64_t stride = Bitmap::strideFor(l.width, l.bitsPerPixel);
-  if (stride > kMaxPixelBytes / static_cast<std::uint64_t>(l.height)) tooLarge();
+  if (stride > maxPixelBytes / static_cast<std::uint64_t>(l.height)) tooLarge();
 
   l.tableOffset = kFileHeaderSize + headerSize;
   if (l.compression == kBitfields) {
@@ -405,7 +406,7 @@ void fillPixels(auto& source, const Layout& l, Bitmap& b, bool zeroed) {
   }
 }
 
-void decode(auto& source, Bitmap& into) {
+void decode(auto& source, Bitmap& into, std::uint64_t maxPixelBytes) {
   const std::uint64_t size = source.size();
   if (size == 0) {
     Bitmap empty;
@@ -414,7 +415,7 @@ void decode(auto& source, Bitmap& into) {
   }
   std::uint8_t prefix[kPrefixSize] = {};
   source.read(0, prefix, static_cast<std::size_t>(std::min<std::uint64_t>(size, kPrefixSize)));
-  const Layout l = parseHeaders(prefix, size);
+  const Layout l = parseHeaders(prefix, size, maxPixelBytes);
   std::vector<std::uint32_t> table = readColorTable(source, l);
 
   // Everything is checked: from here on only the device can fail. A bitmap that can hold the
@@ -450,14 +451,14 @@ void decode(auto& source, Bitmap& into) {
 
 }  // namespace
 
-void ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& into) {
+void ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& into, std::uint64_t maxPixelBytes) {
   MemorySource source(bytes);
-  decode(source, into);
+  decode(source, into, maxPixelBytes);
 }
 
-void ReadBmpFile(const std::string& fileName, Bitmap& into) {
+void ReadBmpFile(const std::string& fileName, Bitmap& into, std::uint64_t maxPixelBytes) {
   FileSource source(fileName);
-  decode(source, into);
+  decode(source, into, maxPixelBytes);
 }
 
 }  // namespace zelm

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <sys/uio.h>
-
-#include <cstddef>
 #include <cstdint>
+
+#include "runtime/Iovecs.h"
 
 namespace zelm {
 
@@ -19,23 +18,6 @@ inline std::int16_t le16s(const std::uint8_t* p) {
 }
 inline std::int32_t le32s(const std::uint8_t* p) {
   return static_cast<std::int32_t>(le32(p));
-}
-
-/// Linux accepts at most this many buffers in one preadv or pwritev call.
-inline constexpr std::size_t kMaxIovecs = 1024;
-
-/// After a vectored read or write moved `done` bytes, drops the buffers it filled or emptied and
-/// trims the one it stopped in, so that the next call continues where this one ended.
-inline void AdvanceIovecs(iovec*& v, std::size_t& count, std::size_t done) {
-  while (count > 0 && done >= v->iov_len) {
-    done -= v->iov_len;
-    ++v;
-    --count;
-  }
-  if (count > 0) {
-    v->iov_base = static_cast<std::uint8_t*>(v->iov_base) + done;
-    v->iov_len -= done;
-  }
 }
 
 }  // namespace zelm

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include "picture/Bitmap.h"
 #include "picture/BmpReader.h"
 #include "picture/ByteIo.h"
@@ -16,8 +19,6 @@ namespace {
 // No icon image is wider or taller: the directory itself counts up to 256 pixels, and a bigger
 // embedded image would only be a way to ask for a giant picture.
 constexpr std::int64_t kMaxIconSide = 4096;
-// A blank metafile picture may take as much memory as the largest bitmap.
-constexpr std::int64_t kMaxBlankBytes = std::int64_t{1} << 30;
 constexpr double kPixelsPerInch = 96.0;
 
 [[noreturn]] void invalidIcon() {
@@ -58,16 +59,30 @@ IconEntry chooseEntry(std::span<const std::uint8_t> bytes) {
   return best;
 }
 
-QImage decodePng(std::span<const std::uint8_t> data) {
+/// Whether an ARGB picture of this size may be made: no side beyond an icon's, and no more
+/// memory than the reader was given.
+bool iconFits(std::int64_t width, std::int64_t height, std::uint64_t maxPixelBytes) {
+  return width > 0 && height > 0 && width <= kMaxIconSide && height <= kMaxIconSide &&
+         static_cast<std::uint64_t>(width * height) * 4 <= maxPixelBytes;
+}
+
+QImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixelBytes) {
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                             static_cast<qsizetype>(data.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  // The size comes from the PNG header, before a single pixel is decoded.
+  QImageReader reader(&buffer, "PNG");
+  const QSize size = reader.size();
+  if (!iconFits(size.width(), size.height(), maxPixelBytes)) invalidIcon();
   QImage image;
-  if (!image.loadFromData(data.data(), static_cast<int>(data.size()), "PNG")) invalidIcon();
-  if (image.width() > kMaxIconSide || image.height() > kMaxIconSide) invalidIcon();
+  if (!reader.read(&image) || image.size() != size) invalidIcon();
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 /// A BMP-style icon image: an information header whose height counts both the colour image and
 /// the 1-bit transparency mask behind it, the colour table, the colour rows, the mask rows.
-QImage decodeDib(std::span<const std::uint8_t> data) {
+QImage decodeDib(std::span<const std::uint8_t> data, std::uint64_t maxPixelBytes) {
   if (data.size() < 16) readError();
   const std::uint32_t headerSize = le32(data.data());
   std::int64_t width = 0;
@@ -94,7 +109,7 @@ QImage decodeDib(std::span<const std::uint8_t> data) {
     invalidIcon();
   }
   const std::int64_t height = doubleHeight / 2;
-  if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide) invalidIcon();
+  if (!iconFits(width, height, maxPixelBytes)) invalidIcon();
 
   // The colour image read as a BMP file of its own: a file header in front, the height halved.
   const std::uint64_t masks = compression == 3 && headerSize < 52 ? 12 : 0;
@@ -116,7 +131,7 @@ QImage decodeDib(std::span<const std::uint8_t> data) {
   }
   Bitmap colours;
   try {
-    ReadBmp(file, colours);
+    ReadBmp(file, colours, maxPixelBytes);
   } catch (const Error& e) {
     if (e.message() == "Stream read error") throw;
     invalidIcon();
@@ -154,11 +169,13 @@ QImage decodeDib(std::span<const std::uint8_t> data) {
   return image;
 }
 
-QImage blank(double width, double height) {
+/// A blank metafile picture may take as much memory as the largest bitmap.
+QImage blank(double width, double height, std::uint64_t maxPixelBytes) {
   const auto w = static_cast<std::int64_t>(std::llround(std::abs(width)));
   const auto h = static_cast<std::int64_t>(std::llround(std::abs(height)));
   if (w == 0 || h == 0) return {};
-  if (w > kMaxBlankBytes / 4 / h) invalidMetafile();
+  if (static_cast<std::uint64_t>(w) > maxPixelBytes / 4 / static_cast<std::uint64_t>(h))
+    invalidMetafile();
   QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
   if (image.isNull()) invalidMetafile();
   image.fill(Qt::white);
@@ -167,15 +184,17 @@ QImage blank(double width, double height) {
 
 }  // namespace
 
-QImage ReadIcon(std::span<const std::uint8_t> bytes) {
+QImage ReadIcon(std::span<const std::uint8_t> bytes, std::uint64_t maxPixelBytes) {
   const IconEntry entry = chooseEntry(bytes);
   const auto data = bytes.subspan(entry.offset, entry.size);
   static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0) return decodePng(data);
-  return decodeDib(data);
+  if (data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0)
+    return decodePng(data, maxPixelBytes);
+  return decodeDib(data, maxPixelBytes);
 }
 
-QImage ReadMetafile(std::span<const std::uint8_t> bytes, MetafileFormat format) {
+QImage ReadMetafile(std::span<const std::uint8_t> bytes, MetafileFormat format,
+                    std::uint64_t maxPixelBytes) {
   const std::uint8_t* p = bytes.data();
   if (format == MetafileFormat::Windows) {
     // The placeable header: key, handle, bounding box, units per inch, reserved, checksum; the
@@ -192,7 +211,7 @@ QImage ReadMetafile(std::span<const std::uint8_t> bytes, MetafileFormat format) 
     if (inch == 0) invalidMetafile();
     const double width = static_cast<double>(le16s(p + 10)) - le16s(p + 6);
     const double height = static_cast<double>(le16s(p + 12)) - le16s(p + 8);
-    return blank(width * kPixelsPerInch / inch, height * kPixelsPerInch / inch);
+    return blank(width * kPixelsPerInch / inch, height * kPixelsPerInch / inch, maxPixelBytes);
   }
   // The enhanced header record: type 1, its size, the bounds in device pixels, the frame in
   // hundredths of a millimetre, and the signature " EMF".
@@ -201,7 +220,7 @@ QImage ReadMetafile(std::span<const std::uint8_t> bytes, MetafileFormat format) 
   if (size < 88 || size > bytes.size()) invalidMetafile();
   const double width = static_cast<double>(le32s(p + 32)) - le32s(p + 24);
   const double height = static_cast<double>(le32s(p + 36)) - le32s(p + 28);
-  return blank(width * kPixelsPerInch / 2540.0, height * kPixelsPerInch / 2540.0);
+  return blank(width * kPixelsPerInch / 2540.0, height * kPixelsPerInch / 2540.0, maxPixelBytes);
 }
 
 }  // namespace zelm

@@ -23,6 +23,10 @@ DecodedPicture readBmp(std::span<const std::uint8_t> bytes, const ReadOptions&) 
   return decoded;
 }
 
+void readBmpFile(const std::string& fileName, Bitmap& into) {
+  ReadBmpFile(fileName, into);
+}
+
 DecodedPicture readIcon(std::span<const std::uint8_t> bytes, const ReadOptions&) {
   DecodedPicture decoded;
   decoded.image = ReadIcon(bytes);
@@ -68,7 +72,7 @@ constexpr const char* kTooLarge = "Bitmap image is too large";
 // reads from its file again straight into the bitmap shown.
 const std::array kKinds{
     PictureKind{"bmp", "Windows Bitmap", "image/bmp;image/x-bmp;image/x-ms-bmp", Content::Bitmap,
-                Drawable::Yes, CleanCopy::FromFile, readBmp, ReadBmpFile, nullptr,
+                Drawable::Yes, CleanCopy::FromFile, readBmp, readBmpFile, nullptr,
                 kMaxEncodedFileBytes, kTooLarge},
     PictureKind{"png", "PNG image", "image/png", Content::Bitmap, Drawable::Yes,
                 CleanCopy::InMemory, ReadPng, nullptr, EncodePng, kMaxEncodedFileBytes, kTooLarge},

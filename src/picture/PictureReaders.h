@@ -8,12 +8,10 @@
 #include <QImage>
 
 #include "picture/Bitmap.h"
+#include "picture/BmpReader.h"
 #include "picture/PictureKinds.h"
 
 namespace zelm {
-
-/// The most pixel memory a picture may take: 1 GiB.
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
 
 /// Throws zelm::Error("Bitmap image is too large") when a 24-bit picture of this size would take
 /// more than kMaxPixelBytes; a side of 0 or less is not a picture and throws `notValid`.

@@ -1,6 +1,7 @@
 #include "runtime/FileReplace.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,20 +9,20 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "runtime/Error.h"
+#include "runtime/Iovecs.h"
 
 namespace zelm {
 
 namespace {
 
 constexpr const char* kStreamWriteError = "Stream write error";
-
-/// Linux accepts at most this many buffers in one writev call.
-constexpr std::size_t kMaxWriteBuffers = 1024;
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -31,10 +32,11 @@ std::string folderOf(const std::string& path) {
 }
 
 // The file a name stands for: a symbolic link is followed to the file it names, also when that
-// file does not exist yet (it is then created where the link points), so the link stays.
-std::string resolvedTarget(const std::string& fileName) {
+// file does not exist yet (it is then created where the link points), so the link stays. A chain
+// of links longer than the system follows is refused, as opening it would be.
+std::string resolvedTarget(const std::string& fileName, const Error& cannotCreate) {
   std::string target = fileName;
-  for (int depth = 0; depth < 40; ++depth) {
+  for (int depth = 0; depth <= 40; ++depth) {
     struct stat link {};
     if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return target;
     std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(link.st_size, 255)) + 1);
@@ -44,8 +46,44 @@ std::string resolvedTarget(const std::string& fileName) {
     target =
         !pointee.empty() && pointee.front() == '/' ? pointee : folderOf(target) + "/" + pointee;
   }
-  return target;
+  throw cannotCreate;
 }
+
+// While a save writes, the signals a write can raise are held back and, if raised, taken here:
+// a pipe whose reader has gone (SIGPIPE) and the file-size limit (SIGXFSZ) then fail the write
+// with "Stream write error" instead of ending the program and with it the unsaved work.
+class WriteSignalsHeld {
+ public:
+  WriteSignalsHeld() {
+    sigemptyset(&m_held);
+    sigaddset(&m_held, SIGPIPE);
+    sigaddset(&m_held, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &m_held, &m_previous);
+    sigpending(&m_pendingBefore);
+  }
+  ~WriteSignalsHeld() {
+    sigset_t pending;
+    sigpending(&pending);
+    for (const int signal : {SIGPIPE, SIGXFSZ}) {
+      if (!sigismember(&pending, signal) || sigismember(&m_pendingBefore, signal) ||
+          sigismember(&m_previous, signal))
+        continue;
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, signal);
+      const timespec now{0, 0};
+      ::sigtimedwait(&one, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+  }
+  WriteSignalsHeld(const WriteSignalsHeld&) = delete;
+  WriteSignalsHeld& operator=(const WriteSignalsHeld&) = delete;
+
+ private:
+  sigset_t m_held;
+  sigset_t m_previous;
+  sigset_t m_pendingBefore;
+};
 
 // A name in the folder that no file has yet; the caller creates it with O_EXCL and tries again
 // should another process have taken it in between.
@@ -63,16 +101,22 @@ std::string tempNameIn(const std::string& folder) {
 
 // Writes the contents straight into the target. Used for devices and pipes, which have no
 // contents to keep safe, and for a file whose folder takes no new file: there a failure half-way
-// leaves the file cut short, the price of being able to save it at all.
+// leaves the file cut short, the price of being able to save it at all. A pipe without a reader
+// is not waited for: it cannot be created.
 void writeInPlace(const std::string& target, const std::function<void(FileOutput&)>& write,
                   const Error& cannotCreate) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw cannotCreate;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   try {
     FileOutput output(fd);
     write(output);
+    // A file's own errors (a full disk seen only when the data reaches it) show here; devices
+    // and pipes have nothing to flush.
+    if (regular && ::fsync(fd) != 0) throw Error(kStreamWriteError);
   } catch (...) {
     ::close(fd);
     throw;
@@ -132,28 +176,23 @@ void FileOutput::Write(std::string_view bytes) {
 
 void FileOutput::WriteVectored(std::span<const iovec> parts) {
   std::vector<iovec> pending(parts.begin(), parts.end());
-  std::erase_if(pending, [](const iovec& part) { return part.iov_len == 0; });
-  std::size_t first = 0;
-  while (first < pending.size()) {
-    const std::size_t count = std::min(kMaxWriteBuffers, pending.size() - first);
-    const ssize_t written = ::writev(m_fd, pending.data() + first, static_cast<int>(count));
+  iovec* v = pending.data();
+  std::size_t count = pending.size();
+  // Empty buffers are passed over, so that every call has bytes to write.
+  AdvanceIovecs(v, count, 0);
+  while (count > 0) {
+    const ssize_t written = ::writev(m_fd, v, static_cast<int>(std::min(kMaxIovecs, count)));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) throw Error(kStreamWriteError);
-    // Drops the buffers written whole and trims the one the call stopped in.
-    auto done = static_cast<std::size_t>(written);
-    while (first < pending.size() && done >= pending[first].iov_len)
-      done -= pending[first++].iov_len;
-    if (done > 0) {
-      pending[first].iov_base = static_cast<std::uint8_t*>(pending[first].iov_base) + done;
-      pending[first].iov_len -= done;
-    }
+    AdvanceIovecs(v, count, static_cast<std::size_t>(written));
   }
 }
 
 void ReplaceFile(const std::string& fileName, const std::function<void(FileOutput&)>& write) {
   const Error cannotCreate(FormatMessage("Cannot create file %s", fileName));
   if (fileName.empty() || fileName.back() == '/') throw cannotCreate;
-  const std::string target = resolvedTarget(fileName);
+  const std::string target = resolvedTarget(fileName, cannotCreate);
+  const WriteSignalsHeld signalsHeld;
 
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -162,7 +201,8 @@ void ReplaceFile(const std::string& fileName, const std::function<void(FileOutpu
     if (!S_ISREG(old.st_mode)) return writeInPlace(target, write, cannotCreate);
     // A file that may not be written is not replaced either. The superuser may write any file,
     // so a file without a single write bit counts as read-only for it as well.
-    if (::access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) throw cannotCreate;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 || (old.st_mode & 0222) == 0)
+      throw cannotCreate;
   }
 
   const std::string folder = folderOf(target);
@@ -172,9 +212,12 @@ void ReplaceFile(const std::string& fileName, const std::function<void(FileOutpu
     return writeInPlace(target, write, cannotCreate);
   }
   if (exists) {
-    // Keeping the owner needs privileges a plain user lacks for other people's files; without
-    // them the new file is ours, with the old one's permissions.
-    [[maybe_unused]] const bool ownerKept = ::fchown(temp->fd(), old.st_uid, old.st_gid) == 0;
+    // Keeping the owner needs privileges a plain user lacks for other people's files, but the
+    // group can still be kept where the user belongs to it; otherwise the new file is ours,
+    // with the old one's permissions.
+    if (::fchown(temp->fd(), old.st_uid, old.st_gid) != 0) {
+      [[maybe_unused]] const bool groupKept = ::fchown(temp->fd(), -1, old.st_gid) == 0;
+    }
     if (::fchmod(temp->fd(), old.st_mode & 0777) != 0) throw cannotCreate;
   }
 

@@ -27,16 +27,19 @@ class FileOutput {
 
 /// Replaces the file by what `write` puts into its FileOutput, the one way every save replaces
 /// a file:
-/// - a symbolic link is followed, so that the file it names is written and the link stays;
+/// - a symbolic link is followed, so that the file it names is written (created, for a link
+///   that names no file yet) and the link stays; links that loop are refused;
 /// - a folder, or a file this user may not write (no write permission, or no write bit at all
 ///   for the superuser) is refused with zelm::Error("Cannot create file <fileName>");
-/// - a device or a pipe is written in place, as it holds no contents to keep safe;
+/// - a device or a pipe is written in place, as it holds no contents to keep safe (a pipe
+///   without a reader is refused rather than waited for);
 /// - otherwise the contents go to a new file beside the target, created exclusively under a
 ///   unique name, flushed to the disk and given the old file's permission bits (and owner and
 ///   group where this user may set them), which is then renamed over the target; on any error
 ///   the new file is removed and the old one is left as it was;
 /// - a writable file in a folder where no new file can be created is written in place.
-/// A failed write throws zelm::Error("Stream write error").
+/// A failed write throws zelm::Error("Stream write error"), also when a pipe's reader leaves or
+/// the file-size limit is reached: their signals are held back while a save writes.
 void ReplaceFile(const std::string& fileName, const std::function<void(FileOutput&)>& write);
 
 /// Replaces the file by the bytes, as above.

@@ -6,8 +6,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QWheelEvent>
 
+#include "picture/BitmapImage.h"
 #include "picture/Picture.h"
+#include "picture/ViewImage.h"
 
 namespace zelm {
 
@@ -29,6 +32,8 @@ PictureView::PictureView(QScrollArea& scrollArea, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   // The view's context menu is opened by the window after the release has been handled.
   setContextMenuPolicy(Qt::PreventContextMenu);
+  // The loupe follows the pointer without a button held.
+  setMouseTracking(true);
   qApp->installEventFilter(this);
 }
 
@@ -59,39 +64,95 @@ QRect PictureView::visibleArea() const {
   return area;
 }
 
-const QImage& PictureView::pictureImage() {
-  const std::uint64_t generation = m_picture->generation();
-  if (!m_imageValid || generation != m_imageGeneration) {
-    m_image = m_picture->image();
-    m_stretched = QImage();
-    m_imageGeneration = generation;
-    m_imageValid = true;
-  }
-  return m_image;
+void PictureView::setSizeSettling(bool settling) {
+  m_sizeSettling = settling;
+  if (!settling) update();
 }
 
-const QImage& PictureView::stretchedImage() {
-  const QImage& image = pictureImage();
-  if (m_stretched.size() != size()) {
-    // Shrinking averages the pixels, so that one-pixel lines of a large chart stay visible;
-    // enlarging repeats them, as the picture's pixels are what the user clicks on.
+bool PictureView::keepsImage() const {
+  return m_stretch || width() < m_picture->width() || height() < m_picture->height();
+}
+
+QSize PictureView::deviceSize() const {
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == 1.0) return size();
+  return QSize(static_cast<int>(std::ceil(width() * ratio)),
+               static_cast<int>(std::ceil(height() * ratio)));
+}
+
+const QImage& PictureView::viewImage() {
+  const std::uint64_t generation = m_picture->generation();
+  const bool fresh = m_imageValid && generation == m_imageGeneration;
+  // While the window is being resized the last image stands in, scaled at paint time.
+  if (fresh && (m_viewImage.size() == deviceSize() || m_sizeSettling)) return m_viewImage;
+  if (m_picture->kind() == Picture::Kind::Bitmap) {
+    // In the screen's own pixels, so that a high-resolution screen shows it sharp.
+    m_viewImage = ViewImage(m_picture->bitmap(), deviceSize());
+  } else {
+    // An icon or a metafile is small: Qt scales it, averaging when it shrinks.
+    const QImage image = m_picture->image();
     const bool shrinking = image.width() > width() || image.height() > height();
-    m_stretched = image.scaled(size(), Qt::IgnoreAspectRatio,
+    m_viewImage = image.scaled(size(), Qt::IgnoreAspectRatio,
                                shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
-    ++m_stretchedImagesMade;
   }
-  return m_stretched;
+  m_imageGeneration = generation;
+  m_imageValid = true;
+  ++m_stretchedImagesMade;
+  return m_viewImage;
+}
+
+void PictureView::paintFromPicture(QPainter& painter, const QRect& exposed) {
+  const QRect area = exposed & rect();
+  if (area.isEmpty()) return;
+  if (m_picture->kind() != Picture::Kind::Bitmap) {
+    const QImage image = m_picture->image();
+    painter.drawImage(rect(), image);
+    return;
+  }
+  const Bitmap& bitmap = m_picture->bitmap();
+  // At actual size Qt reads the formats it has straight from the bitmap's memory.
+  if (size() == QSize(bitmap.width(), bitmap.height()) && BitmapImageSharesPixels(bitmap)) {
+    painter.drawImage(area.topLeft(), m_picture->image(), area);
+    return;
+  }
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == 1.0) {
+    painter.drawImage(area.topLeft(), ViewImage(bitmap, size(), area, ViewThreads::One));
+    return;
+  }
+  // The exposed part in the screen's own pixels of a view of the device size.
+  const QPoint from(static_cast<int>(std::floor(area.left() * ratio)),
+                    static_cast<int>(std::floor(area.top() * ratio)));
+  const QPoint to(static_cast<int>(std::ceil((area.right() + 1) * ratio)),
+                  static_cast<int>(std::ceil((area.bottom() + 1) * ratio)));
+  const QRect deviceArea = QRect(from, to - QPoint(1, 1)) & QRect(QPoint(0, 0), deviceSize());
+  const QImage part = ViewImage(bitmap, deviceSize(), deviceArea, ViewThreads::One);
+  painter.drawImage(QRectF(deviceArea.left() / ratio, deviceArea.top() / ratio,
+                           deviceArea.width() / ratio, deviceArea.height() / ratio),
+                    part, QRectF(part.rect()));
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {
   if (!m_picture || m_picture->width() <= 0 || m_picture->height() <= 0) return;
-  if (pictureImage().isNull()) return;
   QPainter painter(this);
   const QRect exposed = event->rect();
-  if (m_stretch)
-    painter.drawImage(exposed.topLeft(), stretchedImage(), exposed);
-  else
-    painter.drawImage(exposed.topLeft(), m_image, exposed & m_image.rect());
+  if (!keepsImage()) {
+    paintFromPicture(painter, exposed);
+    return;
+  }
+  const QImage& image = viewImage();
+  if (image.isNull()) return;
+  if (image.size() == size()) {
+    painter.drawImage(exposed.topLeft(), image, exposed);
+    return;
+  }
+  // An image in the screen's own pixels, or one of the size before a resize: the exposed part
+  // of it over the exposed part of the view.
+  const qreal sx = qreal(image.width()) / width();
+  const qreal sy = qreal(image.height()) / height();
+  painter.drawImage(
+      QRectF(exposed), image,
+      QRectF(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy));
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event) {
@@ -108,6 +169,29 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
   // Qt delivers here wherever the pointer is because the press grabbed the mouse.
   if (event->button() == Qt::LeftButton)
     emit released(event->button(), viewPixel(event->position()), event->globalPosition().toPoint());
+}
+
+void PictureView::mouseMoveEvent(QMouseEvent* event) {
+  emit hovered(viewPixel(event->position()));
+}
+
+void PictureView::leaveEvent(QEvent* event) {
+  emit left();
+  QWidget::leaveEvent(event);
+}
+
+void PictureView::wheelEvent(QWheelEvent* event) {
+  if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+    m_wheelAngle = 0;
+    event->ignore();  // the scroll box scrolls
+    return;
+  }
+  event->accept();
+  // A notch is 120; finer wheels and touch pads add up to whole notches.
+  m_wheelAngle += event->angleDelta().y();
+  const int steps = m_wheelAngle / 120;
+  m_wheelAngle -= steps * 120;
+  if (steps != 0) emit zoomRequested(steps, viewPixel(event->position()));
 }
 
 bool PictureView::eventFilter(QObject* watched, QEvent* event) {

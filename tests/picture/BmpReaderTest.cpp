@@ -155,6 +155,30 @@ TEST_P(RefusedFile, ThrowsItsErrorAndKeepsTheOldBitmap) {
 INSTANTIATE_TEST_SUITE_P(FailureTable, RefusedFile, testing::ValuesIn(Refusals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A reader given less room than the default (as the fuzz targets are) holds a picture to it,
+// padding included, from memory and from a file alike.
+TEST(PixelLimit, APictureOfExactlyTheLimitReadsAndOneRowMoreIsTooLarge) {
+  TempDir dir;
+  // 5 pixels at 24 bits: rows of 15 bytes padded to 16.
+  const auto picture = [](std::int32_t height) {
+    return Build([height](auto& f) {
+      f.bitsPerPixel = 24, f.width = 5, f.height = height, f.table = {};
+      f.pixels.assign(16 * static_cast<std::size_t>(std::abs(height)), 0x42);
+    });
+  };
+  for (const std::int32_t height : {4, -4}) {
+    Bitmap b;
+    ReadBmp(picture(height), b, 64);
+    EXPECT_EQ(64u, b.pixelBytes());
+    WriteFileBytes(dir.file("p.bmp"), picture(height));
+    ReadBmpFile(dir.file("p.bmp"), b, 64);
+    EXPECT_EQ(64u, b.pixelBytes());
+    EXPECT_EQ(kTooLarge, ErrorOf([&] { ReadBmp(picture(height), b, 63); }));
+    EXPECT_EQ(kTooLarge, ErrorOf([&] { ReadBmpFile(dir.file("p.bmp"), b, 63); }));
+    EXPECT_EQ(64u, b.pixelBytes());
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Header kinds: the same 8-bit picture, and a 32-bit picture with masks, behind every header
 // size a reader meets.

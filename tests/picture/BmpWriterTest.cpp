@@ -1,10 +1,8 @@
 #include "picture/BmpWriter.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <set>
 
 #include "BitmapTestSupport.h"
@@ -159,20 +157,6 @@ TEST(Writer, EmptyPictureIsAFileOfNoBytesReplacingTheOldOne) {
   EXPECT_EQ(std::set<std::string>{"p.bmp"}, FilesIn(dir.path()));
 }
 
-TEST(Writer, ReplacedFileKeepsItsPermissions) {
-  TempDir dir;
-  const std::string name = dir.file("p.bmp");
-  WriteFileBytes(name, {1, 2, 3});
-  ::chmod(name.c_str(), 0640);
-  Bitmap b;
-  ReadBmp(BuildBmp(Pattern(40, 24, 2, 2, {})), b);
-  WriteBmpFile(b, name);
-  EXPECT_EQ(EncodeBmp(b), ReadFileBytes(name));
-  struct stat st {};
-  ASSERT_EQ(0, ::stat(name.c_str(), &st));
-  EXPECT_EQ(0640u, st.st_mode & 07777);
-}
-
 TEST(Writer, FileThatCannotBeCreatedNamesItselfAndLeavesNothingBehind) {
   TempDir dir;
   Bitmap b;
@@ -186,30 +170,6 @@ TEST(Writer, FileThatCannotBeCreatedNamesItselfAndLeavesNothingBehind) {
   EXPECT_EQ("Cannot create file " + folder, ErrorOf([&] { WriteBmpFile(b, folder); }));
   EXPECT_EQ(std::set<std::string>{"folder"}, FilesIn(dir.path()));
   EXPECT_TRUE(fs::is_empty(folder));
-}
-
-// A file-size limit makes the write fail half-way, as a full disk would.
-TEST(Writer, SaveThatFailsHalfWayLeavesTheOldFileAsItWas) {
-  TempDir dir;
-  const std::string name = dir.file("chart.bmp");
-  const std::vector<std::uint8_t> old(5000, 0x5A);
-  WriteFileBytes(name, old);
-  Bitmap b;
-  ReadBmp(BuildBmp(Pattern(40, 24, 100, 100, {})), b);
-
-  rlimit saved{};
-  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 10000;
-  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-  const std::string error = ErrorOf([&] { WriteBmpFile(b, name); });
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-
-  EXPECT_EQ("Stream write error", error);
-  EXPECT_EQ(old, ReadFileBytes(name));
-  EXPECT_EQ(std::set<std::string>{"chart.bmp"}, FilesIn(dir.path()));
 }
 
 }  // namespace

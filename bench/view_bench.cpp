@@ -1,0 +1,495 @@
+// What the user waits for in the real window on a 6000 x 4000 chart at 32, 24 and 8 bits per
+// pixel, next to the floor F, a bare read() of the chart's file measured in the same iteration:
+// - a LOAD from the confirmed open dialog to the repainted view, an axis and a point pick from
+//   the mouse release to the repainted view (goals: LOAD <= 20 F, axis and pick <= 10 F);
+// - the full redraw a resize ends with, in a window grown to the screen (the model's redraw
+//   within its goal of 4 F at 24 and 32 bits, and with the repainted view);
+// - repaints while scrolling the unstretched view at 100 % and 1600 %, and a loupe update on
+//   pointer motion, each next to a plain QPainter::drawImage of the same area (goal: <= 1.5 x);
+// - the view's image alone, ours from the bitmap's format next to Qt's smooth scaling;
+// - the process's peak memory over a LOAD, both axes and a pick, in a fresh process of its own,
+//   next to what it may take: the pixels and a tenth, the view's image and the idle window.
+// The counters are medians.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "BenchCharts.h"
+#include "UMain.h"
+#include "picture/BitmapImage.h"
+#include "picture/FontSetup.h"
+#include "picture/ViewImage.h"
+#include "window/Dialogs.h"
+#include "window/PictureView.h"
+
+namespace zelm {
+namespace {
+
+// The dialogs answered at once: the open dialog with the chart, every menu dismissed.
+class AnsweringDialogs final : public Dialogs {
+ public:
+  QString file;
+  int messages = 0;
+  bool openFile(const FileDialogSettings&, QString& fileName) override {
+    fileName = file;
+    return true;
+  }
+  bool saveFile(const FileDialogSettings&, QString&) override { return false; }
+  bool chooseColor(QColor&) override { return false; }
+  bool chooseFont(QFont&) override { return false; }
+  std::optional<PageChoice> choosePage(const QString&, const PagedDocument&) override {
+    return PageChoice{};
+  }
+  void notice(const QString&, const QString&) override { ++messages; }
+  void error(const QString&, const QString& text) override {
+    ++messages;
+    std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+  }
+  ConfirmAnswer confirm(const QString&, ConfirmButtons) override { return ConfirmAnswer::No; }
+  QAction* popupMenu(QMenu&, const QPoint&) override { return nullptr; }
+};
+
+// Counts the view's paints, so that a response ends when the view has been painted.
+class PaintCounter final : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The real window at its default size, its view's paints counted.
+class Window {
+ public:
+  explicit Window(const std::string& chart) {
+    auto dialogs = std::make_unique<AnsweringDialogs>();
+    m_dialogs = dialogs.get();
+    m_dialogs->file = QString::fromStdString(chart);
+    m_form = std::make_unique<TForm1>(std::move(dialogs));
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get())) std::fprintf(stderr, "not exposed\n");
+    m_view = m_form->findChild<PictureView*>(QStringLiteral("Image1"));
+    m_view->installEventFilter(&m_counter);
+    QCoreApplication::processEvents();
+  }
+
+  // Delivers what is pending until the view has been painted once more.
+  void waitPainted(int before) {
+    for (int i = 0; i < 1000 && m_counter.paints == before; ++i)
+      QCoreApplication::processEvents();
+  }
+  int paints() const { return m_counter.paints; }
+
+  void load() {
+    const int before = paints();
+    QWidget* button = m_form->findChild<QWidget*>(QStringLiteral("SpeedButton1"));
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    waitPainted(before);
+  }
+  void press(Qt::MouseButton button, QPoint at) {
+    QTest::mousePress(m_view, button, Qt::NoModifier, at);
+  }
+  void release(Qt::MouseButton button, QPoint at) {
+    const int before = paints();
+    QTest::mouseRelease(m_view, button, Qt::NoModifier, at);
+    waitPainted(before);
+  }
+  void yAxis() {
+    press(Qt::RightButton, {100, 50});
+    release(Qt::RightButton, {100, 300});
+  }
+  void xAxis() {
+    press(Qt::RightButton, {50, 280});
+    release(Qt::RightButton, {500, 283});
+  }
+  void pick(int i) {
+    const QPoint at(150 + 20 * i, 200 - 10 * i);
+    press(Qt::LeftButton, at);
+    release(Qt::LeftButton, at);
+  }
+  int pointCount() const { return m_form->state().PointCount; }
+  TForm1& form() { return *m_form; }
+  PictureView& view() { return *m_view; }
+  QScrollArea& scrollBox() {
+    return *m_form->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+  }
+  int messages() const { return m_dialogs->messages; }
+
+ private:
+  AnsweringDialogs* m_dialogs;
+  std::unique_ptr<TForm1> m_form;
+  PaintCounter m_counter;
+  PictureView* m_view = nullptr;
+};
+
+struct Timing {
+  std::vector<double> floor, response;
+  void report(benchmark::State& state) const {
+    state.counters["F_ms"] = Median(floor);
+    state.counters["ms"] = Median(response);
+    state.counters["ratio_to_F"] = Median(response) / Median(floor);
+  }
+};
+
+enum class Action { Load, Axis, Pick };
+
+void BM_Response(benchmark::State& state, Action action) {
+  const std::string& chart = Charts().file(static_cast<int>(state.range(0)));
+  std::vector<std::uint8_t> buffer(std::filesystem::file_size(chart));
+  ReadFloor(chart, buffer);
+  Window window(chart);
+  // Untimed: the first load, which takes fresh memory, and both axes.
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  Timing timing;
+  for (auto _ : state) {
+    // Untimed: a full table starts afresh.
+    if (action == Action::Pick && window.pointCount() >= 10) {
+      window.load();
+      window.yAxis();
+      window.xAxis();
+    }
+    auto start = Clock::now();
+    ReadFloor(chart, buffer);
+    timing.floor.push_back(MillisecondsSince(start));
+    switch (action) {
+      case Action::Load:
+        start = Clock::now();
+        window.load();
+        break;
+      case Action::Axis:
+        window.press(Qt::RightButton, {50, 280});
+        start = Clock::now();
+        window.release(Qt::RightButton, {500, 283});
+        break;
+      case Action::Pick: {
+        const QPoint at(150 + 20 * window.pointCount(), 200);
+        window.press(Qt::LeftButton, at);
+        start = Clock::now();
+        window.release(Qt::LeftButton, at);
+        break;
+      }
+    }
+    timing.response.push_back(MillisecondsSince(start));
+    state.SetIterationTime(timing.response.back() / 1000.0);
+  }
+  if (window.messages() > 0) state.SkipWithError("the window showed a message");
+  timing.report(state);
+}
+
+void BM_Load(benchmark::State& state) {
+  BM_Response(state, Action::Load);
+}
+void BM_Axis(benchmark::State& state) {
+  BM_Response(state, Action::Axis);
+}
+void BM_Pick(benchmark::State& state) {
+  BM_Response(state, Action::Pick);
+}
+
+// ---- Repaints next to a plain QPainter::drawImage of the same area: a widget of the same
+// size that draws the picture's own QImage (the bitmap's memory at 24 and 32 bits), scaled by
+// Qt where the view is zoomed.
+
+class PlainView final : public QWidget {
+ public:
+  QImage image;
+  QRectF source;
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(QRectF(rect()), image, source);
+  }
+};
+
+// Times repaint() of a widget's area, in milliseconds.
+double timedRepaint(QWidget& widget, const QRect& area) {
+  const auto start = Clock::now();
+  widget.repaint(area);
+  return MillisecondsSince(start);
+}
+
+// Scrolling the unstretched 6000 x 4000 view at a zoom by a screenful at a time; each step is
+// one repaint of the whole visible area, next to the plain widget drawing the same area.
+void BM_ScrollRepaint(benchmark::State& state) {
+  const int bits = static_cast<int>(state.range(0));
+  const int zoomSteps = static_cast<int>(state.range(1));  // from 100 %
+  const std::string& chart = Charts().file(bits);
+  Window window(chart);
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  QWidget* stretch = window.form().findChild<QWidget*>(QStringLiteral("CheckBox1"));
+  QTest::mouseClick(stretch, Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));
+  for (int i = 0; i < zoomSteps; ++i)
+    QTest::keyClick(&window.form(), Qt::Key_Plus, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  const double zoom = window.form().zoom();
+  QScrollArea& box = window.scrollBox();
+  PictureView& view = window.view();
+  PlainView plain;
+  plain.image = window.form().picture().image();
+  plain.resize(box.viewport()->size());
+  plain.show();
+  if (!QTest::qWaitForWindowExposed(&plain)) std::fprintf(stderr, "not exposed\n");
+  std::vector<double> ours, peer;
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    box.horizontalScrollBar()->setValue((step * 397) %
+                                        std::max(1, box.horizontalScrollBar()->maximum()));
+    box.verticalScrollBar()->setValue((step * 211) %
+                                      std::max(1, box.verticalScrollBar()->maximum()));
+    QCoreApplication::processEvents();
+    const QRect area = view.visibleArea();
+    ours.push_back(timedRepaint(view, area));
+    plain.source =
+        QRectF(area.x() / zoom, area.y() / zoom, area.width() / zoom, area.height() / zoom);
+    peer.push_back(timedRepaint(plain, plain.rect()));
+    state.SetIterationTime(ours.back() / 1000.0);
+  }
+  state.counters["zoom_percent"] = zoom * 100;
+  state.counters["ms"] = Median(ours);
+  state.counters["drawImage_ms"] = Median(peer);
+  state.counters["ratio"] = Median(ours) / Median(peer);
+}
+
+BENCHMARK(BM_ScrollRepaint)
+    ->ArgNames({"bits", "zoom_steps"})
+    ->ArgsProduct({{32, 24, 8}, {0, 4}})
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A loupe update on pointer motion: the move handled and the loupe repainted, next to the plain
+// widget drawing the same 20 x 20 picture pixels over 160 x 160.
+void BM_LoupeUpdate(benchmark::State& state) {
+  const std::string& chart = Charts().file(static_cast<int>(state.range(0)));
+  Window window(chart);
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  QWidget* loupe = window.form().findChild<QWidget*>(QStringLiteral("Loupe"));
+  PlainView plain;
+  plain.image = window.form().picture().image();
+  plain.resize(160, 160);
+  plain.show();
+  if (!QTest::qWaitForWindowExposed(&plain)) std::fprintf(stderr, "not exposed\n");
+  std::vector<double> ours, peer;
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    const QPoint at(100 + step % 300, 80 + step % 200);
+    const auto start = Clock::now();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), window.view().mapToGlobal(QPointF(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.view(), &move);
+    loupe->repaint();
+    ours.push_back(MillisecondsSince(start));
+    const double sx = window.form().state().ScaleX, sy = window.form().state().ScaleY;
+    plain.source = QRectF(at.x() * sx - 10, at.y() * sy - 10, 20, 20);
+    peer.push_back(timedRepaint(plain, plain.rect()));
+    state.SetIterationTime(ours.back() / 1000.0);
+  }
+  if (!loupe->isVisible()) state.SkipWithError("the loupe did not show");
+  state.counters["ms"] = Median(ours);
+  state.counters["drawImage_ms"] = Median(peer);
+  state.counters["ratio"] = Median(ours) / Median(peer);
+}
+
+BENCHMARK(BM_LoupeUpdate)
+    ->ArgName("bits")
+    ->Arg(32)
+    ->Arg(24)
+    ->Arg(8)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The full redraw a resize ends with, in a window grown to 1280 x 1024: the model's redraw
+// (reload, axes, list, points) and the repainted view at its new size, next to F.
+void BM_RedrawAfterResize(benchmark::State& state) {
+  const std::string& chart = Charts().file(static_cast<int>(state.range(0)));
+  std::vector<std::uint8_t> buffer(std::filesystem::file_size(chart));
+  ReadFloor(chart, buffer);
+  Window window(chart);
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  window.form().resize(1280 - 8, 1024 - 27);
+  for (int i = 0; i < 50; ++i) {
+    QTest::qWait(10);
+  }
+  Timing timing, redrawOnly;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    ReadFloor(chart, buffer);
+    timing.floor.push_back(MillisecondsSince(start));
+    redrawOnly.floor.push_back(timing.floor.back());
+    const int before = window.paints();
+    start = Clock::now();
+    window.form().Redraw();
+    redrawOnly.response.push_back(MillisecondsSince(start));
+    window.view().pictureChanged();
+    window.waitPainted(before);
+    timing.response.push_back(MillisecondsSince(start));
+    state.SetIterationTime(timing.response.back() / 1000.0);
+  }
+  timing.report(state);
+  state.counters["redraw_ms"] = Median(redrawOnly.response);
+  state.counters["redraw/F"] = Median(redrawOnly.response) / Median(redrawOnly.floor);
+  state.counters["view_px"] = window.view().width() * window.view().height();
+}
+
+BENCHMARK(BM_RedrawAfterResize)
+    ->ArgName("bits")
+    ->Arg(32)
+    ->Arg(24)
+    ->Arg(8)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- The view's image alone: ours from the bitmap's format, Qt's smooth scaling of the same
+// picture (a view of the bitmap's memory at 24 and 32 bits, 8-bit indexed) as the peer.
+
+void BM_ViewImage(benchmark::State& state) {
+  const int bits = static_cast<int>(state.range(0));
+  static std::map<int, Bitmap> charts;
+  if (!charts.count(bits)) charts.emplace(bits, MakeChart(bits));
+  const Bitmap& bitmap = charts.at(bits);
+  const ViewThreads threads = state.range(1) ? ViewThreads::All : ViewThreads::One;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ViewImage(bitmap, QSize(631, 485), threads));
+}
+
+void BM_QtSmoothScaled(benchmark::State& state) {
+  const int bits = static_cast<int>(state.range(0));
+  static std::map<int, Bitmap> charts;
+  if (!charts.count(bits)) charts.emplace(bits, MakeChart(bits));
+  const QImage image = BitmapImage(charts.at(bits));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        image.scaled(QSize(631, 485), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+BENCHMARK(BM_ViewImage)
+    ->ArgNames({"bits", "all_cores"})
+    ->ArgsProduct({{32, 24, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_QtSmoothScaled)
+    ->ArgName("bits")
+    ->Arg(32)
+    ->Arg(24)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---- Peak memory, in a process of its own so that no earlier run counts.
+
+long statusKib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+// The scenario the child runs: idle window, then LOAD, both axes and a pick, painted each time.
+int RunMemoryScenario(const std::string& chart) {
+  Window window(chart);
+  const long idle = statusKib("VmRSS:");
+  // Forget the peak so far: from here VmHWM is the peak of the scenario alone.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  window.pick(0);
+  std::printf("%ld %ld\n", idle, statusKib("VmHWM:"));
+  return window.messages() == 0 ? 0 : 1;
+}
+
+std::string g_self;
+
+void BM_PeakMemory(benchmark::State& state) {
+  const int bits = static_cast<int>(state.range(0));
+  const std::string& chart = Charts().file(bits);
+  long idle = 0, peak = 0;
+  for (auto _ : state) {
+    const std::string command = g_self + " --zelm-memory=" + chart;
+    FILE* child = ::popen(command.c_str(), "r");
+    if (!child || std::fscanf(child, "%ld %ld", &idle, &peak) != 2) {
+      if (child) ::pclose(child);
+      state.SkipWithError("the memory scenario did not report");
+      return;
+    }
+    if (::pclose(child) != 0) state.SkipWithError("the memory scenario failed");
+  }
+  const double mib = 1024.0 * 1024.0;
+  const double pixels = static_cast<double>(Bitmap::strideFor(6000, bits)) * 4000;
+  const double viewImage = 631.0 * 485.0 * 4;
+  const double allowed = pixels * 1.1 + viewImage + idle * 1024.0;
+  state.counters["idle_MiB"] = idle / 1024.0;
+  state.counters["pixels_MiB"] = pixels / mib;
+  state.counters["peak_MiB"] = peak / 1024.0;
+  state.counters["allowed_MiB"] = allowed / mib;
+  state.counters["peak/allowed"] = peak * 1024.0 / allowed;
+}
+
+#define ZELM_BY_DEPTH(bench, iterations) \
+  BENCHMARK(bench)                       \
+      ->ArgName("bits")                  \
+      ->Arg(32)                          \
+      ->Arg(24)                          \
+      ->Arg(8)                           \
+      ->Iterations(iterations)           \
+      ->UseManualTime()                  \
+      ->Unit(benchmark::kMillisecond)
+
+ZELM_BY_DEPTH(BM_Load, 10);
+ZELM_BY_DEPTH(BM_Axis, 15);
+ZELM_BY_DEPTH(BM_Pick, 20);
+BENCHMARK(BM_PeakMemory)->ArgName("bits")->Arg(32)->Arg(24)->Arg(8)->Iterations(1);
+
+}  // namespace
+}  // namespace zelm
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::string memoryFlag = "--zelm-memory=";
+  std::string memoryChart;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind(memoryFlag, 0) == 0) memoryChart = argument.substr(memoryFlag.size());
+  }
+  QApplication app(argc, argv);
+  zelm::InstallFontSubstitution();
+  if (!memoryChart.empty()) return zelm::RunMemoryScenario(memoryChart);
+  zelm::g_self = std::filesystem::canonical("/proc/self/exe").string();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf(
+      "goals: Load ratio_to_F <= 20, Axis and Pick ratio_to_F <= 10; peak/allowed <= 1;\n"
+      "       ScrollRepaint and LoupeUpdate ratio <= 1.5; RedrawAfterResize redraw/F <= 4 at 24 "
+      "and 32 bits\n");
+  benchmark::Shutdown();
+  return 0;
+}

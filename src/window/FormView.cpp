@@ -1,0 +1,160 @@
+// The main window's picture view beyond its default layout: the window that grows, the zoom of
+// the unstretched view and the loupe.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+
+#include "UMain.h"
+#include "window/CoordinateListBox.h"
+#include "window/GrowingLayout.h"
+#include "window/Loupe.h"
+#include "window/PictureView.h"
+
+namespace zelm {
+
+namespace {
+
+constexpr std::array<double, 8> kZoomSteps = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0};
+// How long the window's size must stay put before the view is redrawn for it.
+constexpr int kResizeSettleMs = 150;
+
+}  // namespace
+
+void TForm1::setUpView() {
+  m_growingLayout = std::make_unique<GrowingLayout>(*this, *Panel1, *ScrollBox1);
+  setMinimumSize(m_growingLayout->defaultSize());
+  m_resizeSettle = new QTimer(this);
+  m_resizeSettle->setSingleShot(true);
+  m_resizeSettle->setInterval(kResizeSettleMs);
+  connect(m_resizeSettle, &QTimer::timeout, this, &TForm1::onResizeSettled);
+
+  m_loupe = new Loupe(ScrollBox1->viewport());
+  connect(Image1, &PictureView::hovered, this, &TForm1::onImageHovered);
+  connect(Image1, &PictureView::left, this, &TForm1::onImageLeft);
+  connect(Image1, &PictureView::zoomRequested, this, [this](int steps, const QPoint& position) {
+    zoomBy(steps, Image1->mapTo(ScrollBox1->viewport(), position));
+  });
+
+  // Text fields keep their keys: Qt gives a focused edit the keys it types before any shortcut.
+  const auto shortcut = [this](const QKeySequence& keys, auto&& action) {
+    auto* s = new QShortcut(keys, this);
+    s->setContext(Qt::WindowShortcut);
+    connect(s, &QShortcut::activated, this, action);
+  };
+  for (const QKeySequence& keys :
+       {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+    shortcut(keys, [this] { zoomBy(1, viewportCentre()); });
+  shortcut(QKeySequence(QKeySequence::ZoomOut), [this] { zoomBy(-1, viewportCentre()); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0),
+           [this] { zoomTo(kActualSizeStep, viewportCentre()); });
+  shortcut(QKeySequence(Qt::Key_L), [this] {
+    m_loupeOn = !m_loupeOn;
+    if (!m_loupeOn) m_loupe->hide();
+  });
+}
+
+double TForm1::zoom() const {
+  static_assert(kZoomSteps[kActualSizeStep] == 1.0);
+  return kZoomSteps[static_cast<std::size_t>(m_zoomStep)];
+}
+
+QSize TForm1::stretchedViewSize() const {
+  return m_stretchedBase + m_growingLayout->growth();
+}
+
+QSize TForm1::zoomedViewSize() const {
+  // Never narrower than one pixel: a view of no pixels would divide by zero in the scales.
+  const auto scaled = [this](int length) {
+    if (length <= 0) return 0;
+    return std::max(1, static_cast<int>(std::lround(length * zoom())));
+  };
+  return QSize(scaled(m_picture.width()), scaled(m_picture.height()));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!m_growingLayout || !m_growingLayout->apply()) return;
+  if (!Image1->stretch()) return;
+  sizeImage1(stretchedViewSize().width(), stretchedViewSize().height());
+  if (m_picture.width() <= 0 || m_picture.height() <= 0) return;
+  // The scales follow at once, so that a click before the redraw lands right; the kept image
+  // stands in, scaled, until the size has settled.
+  handleAction([this] {
+    SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
+  });
+  Image1->setSizeSettling(true);
+  m_resizeSettle->start();
+}
+
+void TForm1::onResizeSettled() {
+  Image1->setSizeSettling(false);
+  handleAction([this] { redrawWhatIsDrawn(); });
+}
+
+void TForm1::redrawWhatIsDrawn() {
+  if (ListBox1->Count() > 0 || m_state.XAxisDrawn || m_state.YAxisDrawn) Redraw();
+}
+
+QPoint TForm1::viewportCentre() const {
+  return ScrollBox1->viewport()->rect().center();
+}
+
+void TForm1::zoomBy(int steps, const QPoint& anchor) {
+  const int from = Image1->stretch() ? kActualSizeStep : m_zoomStep;
+  zoomTo(std::clamp(from + steps, 0, static_cast<int>(kZoomSteps.size()) - 1), anchor);
+}
+
+void TForm1::zoomTo(int step, const QPoint& anchor) {
+  // Only a picture that can be drawn on is zoomed: the view is enabled once one has loaded.
+  if (!Image1->isEnabled() || m_picture.width() <= 0 || m_picture.height() <= 0) return;
+  if (!Image1->stretch() && step == m_zoomStep) return;
+  // The picture point under the anchor, as a click there would record it.
+  const QPoint before = Image1->mapFrom(ScrollBox1->viewport(), anchor);
+  const double pictureX = before.x() * (double(m_picture.width()) / Image1->width());
+  const double pictureY = before.y() * (double(m_picture.height()) / Image1->height());
+  if (Image1->stretch()) {
+    CheckBox1->setChecked(false);
+    Image1->setStretch(false);
+    m_stretchedBase = kSwitchedStretchedSize;
+  }
+  m_zoomStep = step;
+  const QSize size = zoomedViewSize();
+  sizeImage1(size.width(), size.height());
+  // Scroll so that the same picture point lies under the anchor again.
+  const double x = pictureX * size.width() / m_picture.width();
+  const double y = pictureY * size.height() / m_picture.height();
+  ScrollBox1->horizontalScrollBar()->setValue(
+      static_cast<int>(std::lround(x + Image1->x() - anchor.x())));
+  ScrollBox1->verticalScrollBar()->setValue(
+      static_cast<int>(std::lround(y + Image1->y() - anchor.y())));
+  handleAction([this] {
+    SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
+    redrawWhatIsDrawn();
+  });
+}
+
+void TForm1::onImageHovered(const QPoint& position) {
+  m_loupePointer = position;
+  if (!m_loupeOn || !Image1->isEnabled() || m_picture.kind() != zelm::Picture::Kind::Bitmap) {
+    m_loupe->hide();
+    return;
+  }
+  // The position a release there records.
+  const PicturePoint point{position.x() * m_state.ScaleX, position.y() * m_state.ScaleY};
+  m_loupe->showAt(m_picture.bitmap(), point, ReadLoupe(m_state, point, rounded()),
+                  Image1->mapTo(ScrollBox1->viewport(), position));
+}
+
+void TForm1::onImageLeft() {
+  m_loupe->hide();
+}
+
+}  // namespace zelm
