@@ -51,6 +51,9 @@ class AnsweringDialogs final : public Dialogs {
   bool saveFile(const FileDialogSettings&, QString&) override { return false; }
   bool chooseColor(QColor&) override { return false; }
   bool chooseFont(QFont&) override { return false; }
+  std::optional<PageChoice> choosePage(const QString&, const PagedDocument&) override {
+    return PageChoice{};
+  }
   void notice(const QString&, const QString&) override { ++messages; }
   void error(const QString&, const QString& text) override {
     ++messages;

@@ -5,9 +5,11 @@
 #
 #   scripts/screenshots.sh      writes docs/images/zelm-window.png (the digitized chart),
 #                               docs/images/step-1-load.png ... step-5-save.png and
-#                               step-5-saved-picture.png (the BMP that SAVE wrote), and
+#                               step-5-saved-picture.png (the BMP that SAVE wrote),
 #                               zoomed-pick.png (the window grown to the screen, the view
-#                               zoomed in to 400 % and the loupe beside a pick)
+#                               zoomed in to 400 % and the loupe beside a pick), and
+#                               docs/images/pdf-page.png (the chart as a page of a PDF,
+#                               opened from the command line and digitized)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,6 +61,20 @@ sleep 0.5
 xdotool mousemove --window "$drive_win" $((spot_x + 80)) $((spot_y - 37))
 drive_shot zoomed-pick
 drive_stop
+# The same chart as the page of a PDF document given on the command line: the page question
+# answered with Return (150 dots per inch), then the same gestures.
+python3 tests/e2e/chart.py pdf "$work/chart.pdf"
+drive_start build/bin/zelm "$work" "$work/chart.pdf"
+drive_wait_window "Load page..."
+drive_found_page=$drive_found
+xdotool key Return
+drive_poll "the page question to close" drive_window_gone "$drive_found_page"
+drive_poll "the PDF page in the window" drive_locate_view
+drive_axes
+drive_settings
+drive_points
+cp "$work/shots/after-points.png" "$work/shots/pdf-page.png"
+drive_exit
 
 # Without their time stamps, so that the same window gives the same files.
 keep() { convert-im6.q16 "$work/shots/$1.png" -strip "docs/images/$2.png"; }
@@ -69,6 +85,7 @@ keep after-points step-4-points
 keep after-points zelm-window
 keep save-dialog step-5-save
 keep zoomed-pick zoomed-pick
+keep pdf-page pdf-page
 # The annotated picture as SAVE wrote it, at its own size.
 convert-im6.q16 "$work/chart-digitized.bmp" -strip docs/images/step-5-saved-picture.png
 echo "== the saved coordinate file, $work/chart-digitized.txt:"

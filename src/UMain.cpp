@@ -6,19 +6,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 #include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
 #include "picture/Canvas.h"
 #include "picture/FontSetup.h"
+#include "picture/PictureKinds.h"
 #include "runtime/Error.h"
 #include "runtime/IntText.h"
 #include "runtime/NumberText.h"
@@ -27,6 +35,7 @@
 #include "window/CoordinateListBox.h"
 #include "window/GrowingLayout.h"
 #include "window/Loupe.h"
+#include "window/PictureSources.h"
 #include "window/PictureView.h"
 #include "window/PointsClipboard.h"
 #include "window/QtDialogs.h"
@@ -41,14 +50,15 @@ const QString kPixHint =
     QStringLiteral("How many pixels would be equal to a unit count eneted in next field");
 const QString kDivHint = QStringLiteral("Unit count equal to pixels count entered in field before");
 
+// The picture dialogs offer every kind of the picture layer's table, the Windows bitmap first.
 const FileDialogSettings kLoadImage{QStringLiteral("Load image..."),
-                                    QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QString()};
+                                    QString::fromStdString(OpenPictureFilter()), QString()};
 const FileDialogSettings kSaveCoordinates{QStringLiteral("Save coordinates as..."),
                                           QStringLiteral("Text files (*.txt)|*.txt|"
                                                          "CSV file (*.csv)|*.csv"),
                                           QStringLiteral("*.txt")};
 const FileDialogSettings kSaveImage{QStringLiteral("Save image as..."),
-                                    QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"),
+                                    QString::fromStdString(SavePictureFilter()),
                                     QStringLiteral("*.bmp")};
 
 std::string toStd(const QString& text) {
@@ -173,6 +183,7 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
   m_fontDialogFont.setPointSize(10);
   buildLayout();
   connectHandlers();
+  setAcceptDrops(true);
   readDecimalSeparator(true);
   FormCreate();
 }
@@ -304,6 +315,9 @@ void TForm1::connectHandlers() {
   GiveCommandKey(*SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_S),
                  QStringLiteral("Save the coordinates and the picture"));
   GiveCommandKey(*SpeedButton3, QKeySequence(Qt::CTRL | Qt::Key_Q), QStringLiteral("Exit"));
+  // Ctrl+V loads the clipboard's picture; a text field with the focus takes it for its text.
+  auto* paste = new QShortcut(QKeySequence::Paste, this);
+  connect(paste, &QShortcut::activated, this, [this] { handle([this] { PasteClick(); }); });
 }
 
 template <typename Handler>
@@ -459,19 +473,28 @@ std::string TForm1::YDivText() const {
 // ---- LOAD, SAVE, EXIT
 
 void TForm1::SpeedButton1Click() {
+  RunLoad([this] {
+    const QString previousName = m_openDialogFileName;
+    if (!m_dialogs->openFile(kLoadImage, m_openDialogFileName)) return false;
+    if (OpenPictureFile(m_openDialogFileName)) return true;
+    // A cancelled question of the reader (which page) cancels LOAD as the open dialog would.
+    m_openDialogFileName = previousName;
+    return false;
+  });
+}
+
+void TForm1::RunLoad(const std::function<bool()>& load) {
   const bool wasEnabled = Image1->isEnabled();
   Image1->setEnabled(false);
   // A LOAD that is cancelled or fails leaves the work as it was, and with it the view as it was;
   // only an icon or a metafile that loaded keeps it disabled, as it cannot be drawn on.
-  const auto restore = [&] {
-    const auto kind = m_picture.kind();
-    const bool drawable =
-        kind != zelm::Picture::Kind::Icon && kind != zelm::Picture::Kind::Metafile;
-    Image1->setEnabled(wasEnabled && drawable);
-  };
+  const auto restore = [&] { Image1->setEnabled(wasEnabled && m_picture.drawable()); };
   bool loaded = false;
   try {
-    loaded = LoadPicture();
+    if (ListBox1->Count() > 0 && m_dialogs->confirm(QStringLiteral("Save before load?"),
+                                                    ConfirmButtons::YesNo) == ConfirmAnswer::Yes)
+      SavePictureAndCoordinates();
+    loaded = load();
   } catch (...) {
     restore();
     throw;
@@ -479,16 +502,26 @@ void TForm1::SpeedButton1Click() {
   if (!loaded) restore();
 }
 
-bool TForm1::LoadPicture() {
-  if (ListBox1->Count() > 0 && m_dialogs->confirm(QStringLiteral("Save before load?"),
-                                                  ConfirmButtons::YesNo) == ConfirmAnswer::Yes)
-    SavePictureAndCoordinates();
+bool TForm1::OpenPictureFile(const QString& fileName) {
+  {
+    BusyCursor busy;
+    const PageChooser choosePage = [this](const std::string& name, const PagedDocument& document) {
+      // The question is the user's to answer: no busy cursor over it.
+      QApplication::restoreOverrideCursor();
+      const std::optional<PageChoice> answer = m_dialogs->choosePage(fromStd(name), document);
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      return answer;
+    };
+    if (!m_picture.Open(toStd(fileName), &choosePage)) return false;
+  }
+  m_pictureFileName = fileName;
+  m_picturePasted = false;
+  ShowLoadedPicture();
+  return true;
+}
 
-  if (!m_dialogs->openFile(kLoadImage, m_openDialogFileName)) return false;
-
+void TForm1::ShowLoadedPicture() {
   BusyCursor busy;
-  m_picture.LoadFromFile(toStd(m_openDialogFileName));
-  m_pictureFileName = m_openDialogFileName;
   // Not stretched, the view takes the picture's size at once, so both scales are 1.
   m_zoomStep = kActualSizeStep;
   if (!Image1->stretch()) sizeImage1(m_picture.width(), m_picture.height());
@@ -506,7 +539,62 @@ bool TForm1::LoadPicture() {
   ClearPoints(m_state, *ListBox1);
   m_state.PointCount = 0;
   ResetAxes(m_state);
-  return true;
+}
+
+void TForm1::LoadOffered(const OfferedPicture& offered) {
+  RunLoad([&] {
+    if (!offered.fileName.isEmpty()) {
+      // A file loads as if it had been chosen in the open dialog.
+      if (!OpenPictureFile(offered.fileName)) return false;
+      m_openDialogFileName = offered.fileName;
+      return true;
+    }
+    {
+      BusyCursor busy;
+      m_picture.Paste(offered.image);
+    }
+    // A pasted picture has no file: every redraw starts from its copy in memory.
+    m_pictureFileName = QString();
+    m_picturePasted = true;
+    ShowLoadedPicture();
+    return true;
+  });
+}
+
+void TForm1::PasteClick() {
+  const OfferedPicture offered = PictureOffered(QGuiApplication::clipboard()->mimeData());
+  if (offered.empty()) {
+    ShowNotice("The clipboard holds no picture");
+    return;
+  }
+  LoadOffered(offered);
+}
+
+void TForm1::OpenAtStart(const QString& fileName) {
+  handle([&] {
+    OfferedPicture offered;
+    offered.fileName = QFileInfo(fileName).absoluteFilePath();
+    LoadOffered(offered);
+  });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  // Only a picture file may be dropped.
+  if (!PictureOffered(event->mimeData(), false).fileName.isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const OfferedPicture offered = PictureOffered(event->mimeData(), false);
+  if (offered.fileName.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // The drop ends the drag first; its source waits for that, and LOAD may ask a question.
+  QTimer::singleShot(0, this, [this, offered] { handle([&] { LoadOffered(offered); }); });
 }
 
 void TForm1::SpeedButton2Click() {
@@ -525,8 +613,14 @@ bool TForm1::SavePictureAndCoordinates() {
     saved = true;
   }
   // The picture is offered under the coordinate step's name without its ".txt", also when that
-  // step was cancelled.
+  // step was cancelled; a pasted one, which has no name of its own, as "pasted" in that folder.
   m_saveDialogFileName = withoutLastFour(m_coordinateFileName);
+  if (m_picturePasted) {
+    const QFileInfo offered(m_saveDialogFileName);
+    m_saveDialogFileName = m_saveDialogFileName.contains(QLatin1Char('/'))
+                               ? offered.dir().filePath(QStringLiteral("pasted"))
+                               : QStringLiteral("pasted");
+  }
   if (m_dialogs->saveFile(kSaveImage, m_saveDialogFileName)) {
     BusyCursor busy;
     m_picture.SaveToFile(toStd(m_saveDialogFileName));

@@ -18,6 +18,8 @@
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -32,6 +34,7 @@ class CoordinateListBox;
 class GrowingLayout;
 class Loupe;
 class PictureView;
+struct OfferedPicture;
 
 /// The main window: the picture view, the coordinate list, the scale fields, the command buttons
 /// and the two option check boxes. It owns the digitizer state, the picture and the dialogs, is
@@ -66,6 +69,12 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QString saveDialogFileName() const { return m_saveDialogFileName; }
   QColor colorDialogColor() const { return m_colorDialogColor; }
   QFont fontDialogFont() const { return m_fontDialogFont; }
+  /// Loads the file given on the command line as LOAD would load a file chosen in its dialog;
+  /// an error is shown in the error box.
+  void OpenAtStart(const QString& fileName);
+  /// True when the picture shown was pasted and has no file.
+  bool picturePasted() const { return m_picturePasted; }
+
   /// Set once EXIT or the close box has decided that the program ends.
   bool terminating() const { return m_terminating; }
   /// How many full redraws have run.
@@ -83,6 +92,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -104,9 +115,20 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void CheckBox1Click();  // Stretch image
   void CheckBox2Click();  // Round coordinates
 
+  void PasteClick();  // Ctrl+V
+
   void ApplySettings();
-  /// LOAD's work from its question on; false when the open dialog was cancelled.
-  bool LoadPicture();
+  /// LOAD's frame around a way of choosing the picture: the view disabled, "Save before load?",
+  /// then `load`, which returns false when it was cancelled; a cancel or an error leaves the view
+  /// as it was.
+  void RunLoad(const std::function<bool()>& load);
+  /// Reads the file into the picture and starts on it; false when the reader's question (which
+  /// page) was cancelled.
+  bool OpenPictureFile(const QString& fileName);
+  /// LOAD's steps after the picture was read: scales, labels, surface, state.
+  void ShowLoadedPicture();
+  /// Loads the file or the image data of a paste or a drop.
+  void LoadOffered(const OfferedPicture& offered);
   /// SAVE's two steps; false when both dialogs were cancelled and nothing was written.
   bool SavePictureAndCoordinates();
   /// The coordinates step's write: a name ending in ".csv" gets the CSV file, any other the
@@ -165,6 +187,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QString m_openDialogFileName;
   QString m_pictureFileName;
   QString m_saveDialogFileName;
+  bool m_picturePasted = false;
   // The coordinate file last chosen in SAVE's first step: what that step offers next time.
   QString m_coordinateFileName;
   QColor m_colorDialogColor = Qt::black;

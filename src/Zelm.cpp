@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -7,9 +8,11 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "UMain.h"
 #include "picture/FontSetup.h"
+#include "window/CommandLine.h"
 #include "window/WindowPlacement.h"
 
 namespace {
@@ -23,6 +26,21 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The command line is read before anything needs a display.
+  const zelm::CommandLine line = zelm::ParseCommandLine({argv + std::min(argc, 1), argv + argc});
+  switch (line.action) {
+    case zelm::CommandLine::Action::Help:
+      std::fputs(zelm::CommandLineHelp().c_str(), stdout);
+      return 0;
+    case zelm::CommandLine::Action::Version:
+      std::fputs(zelm::VersionLine().c_str(), stdout);
+      return 0;
+    case zelm::CommandLine::Action::Error:
+      std::fprintf(stderr, "zelm: %s\nTry 'zelm --help'.\n", line.error.c_str());
+      return 2;
+    case zelm::CommandLine::Action::Run:
+      break;
+  }
   if (!hasDisplay()) {
     std::fputs("Zelm needs a graphical display: start it from a desktop session or set DISPLAY.\n",
                stderr);
@@ -67,6 +85,11 @@ int main(int argc, char* argv[]) {
     form.showMaximized();
   else
     form.show();
+  // The file given opens once the window is up, so that an error shows over it.
+  if (!line.fileName.empty())
+    QTimer::singleShot(0, &form, [&form, &line] {
+      form.OpenAtStart(QString::fromLocal8Bit(line.fileName.c_str()));
+    });
   const int status = QApplication::exec();
   zelm::SaveWindowPlacement(form, placement);
   return status;

@@ -5,36 +5,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "picture/BitmapImage.h"
 #include "picture/BmpReader.h"
 #include "picture/BmpWriter.h"
 #include "picture/Canvas.h"
-#include "picture/ForeignPicture.h"
+#include "picture/PictureKinds.h"
+#include "picture/PictureReaders.h"
 #include "runtime/Error.h"
 #include "runtime/FileReplace.h"
 
 namespace zelm {
 namespace {
 
-// Icons and metafiles are read whole and kept for saving; no real one comes near this size.
-constexpr std::uint64_t kMaxForeignFileSize = std::uint64_t{256} << 20;
-
-/// The text after the last full stop that follows the last folder separator, as typed.
-std::string extensionOf(const std::string& fileName) {
-  const auto slash = fileName.rfind('/');
-  const auto dot = fileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return fileName.substr(dot + 1);
-}
-
-std::string lowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-std::vector<std::uint8_t> readWholeFile(const std::string& fileName, const char* tooLarge) {
+std::vector<std::uint8_t> readWholeFile(const std::string& fileName, std::uint64_t maxBytes,
+                                        const char* tooLarge) {
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
@@ -42,7 +28,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& fileName, const char*
     throw Error(FormatMessage("Cannot open file %s", fileName));
   }
   if (fd < 0) throw Error(FormatMessage("Cannot open file %s", fileName));
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxForeignFileSize) {
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     ::close(fd);
     throw Error(tooLarge);
   }
@@ -57,6 +43,12 @@ std::vector<std::uint8_t> readWholeFile(const std::string& fileName, const char*
   ::close(fd);
   if (got < bytes.size()) throw Error("Stream read error");
   return bytes;
+}
+
+/// Makes `to` a copy of the 24-bit bitmap `from`, keeping its memory when the size is the same.
+void copyPixels(const zelm::Bitmap& from, zelm::Bitmap& to) {
+  to.reset(from.width(), from.height(), from.bitsPerPixel());
+  if (!from.empty()) std::memcpy(to.pixels(), from.pixels(), from.pixelBytes());
 }
 
 }  // namespace
@@ -75,14 +67,17 @@ class Picture::TrackingSurface final : public DrawingSurface {
   void SetFontSize(int points) override { m_inner->SetFontSize(points); }
   void SetPenPosition(std::int64_t x, std::int64_t y) override { m_inner->SetPenPosition(x, y); }
   void DrawLineTo(std::int64_t x, std::int64_t y) override {
+    m_owner.beforeDrawing();
     m_inner->DrawLineTo(x, y);
     m_owner.changed();
   }
   void DrawEllipse(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) override {
+    m_owner.beforeDrawing();
     m_inner->DrawEllipse(x1, y1, x2, y2);
     m_owner.changed();
   }
   void DrawLabel(std::int64_t x, std::int64_t y, const std::string& text) override {
+    m_owner.beforeDrawing();
     m_inner->DrawLabel(x, y, text);
     m_owner.changed();
   }
@@ -101,31 +96,74 @@ Picture::Picture(SurfaceFactory makeSurface) : m_makeSurface(std::move(makeSurfa
 
 Picture::~Picture() = default;
 
+bool Picture::Open(const std::string& fileName, const PageChooser* choosePage) {
+  return load(fileName, choosePage);
+}
+
 void Picture::LoadFromFile(const std::string& fileName) {
-  const std::string extension = extensionOf(fileName);
-  const std::string kind = lowerCase(extension);
-  if (kind == "bmp") {
-    ReadBmpFile(fileName, m_bitmap);
+  if (m_cleanSource != Clean::FromFile && fileName == m_cleanName) {
+    if (m_cleanSource == Clean::Kept) copyPixels(m_clean, m_bitmap);
+    m_surface.reset();
+    changed();
+    return;
+  }
+  load(fileName, nullptr);
+}
+
+bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
+  const std::string extension = ExtensionOf(fileName);
+  const PictureKind* kind = FindPictureKind(extension);
+  if (!kind) throw Error(FormatMessage("Unknown picture file extension (.%s)", extension));
+  if (kind->readFile) {
+    kind->readFile(fileName, m_bitmap);
     m_kind = Kind::Bitmap;
     m_image = QImage();
     m_file.clear();
-  } else if (kind == "ico" || kind == "wmf" || kind == "emf") {
-    const bool icon = kind == "ico";
-    std::vector<std::uint8_t> bytes =
-        readWholeFile(fileName, icon ? "Icon image is not valid" : "Metafile is not valid");
-    QImage image = icon ? ReadIcon(bytes)
-                        : ReadMetafile(bytes, kind == "wmf" ? MetafileFormat::Windows
-                                                            : MetafileFormat::Enhanced);
-    m_kind = icon ? Kind::Icon : Kind::Metafile;
-    m_image = std::move(image);
-    m_file = std::move(bytes);
-    zelm::Bitmap().swap(m_bitmap);
+    m_cleanSource = Clean::FromFile;
   } else {
-    throw Error(FormatMessage("Unknown picture file extension (.%s)", extension));
+    std::vector<std::uint8_t> bytes = readWholeFile(fileName, kind->maxFileBytes, kind->tooLarge);
+    DecodedPicture decoded = kind->read(bytes, ReadOptions{fileName, choosePage});
+    if (decoded.cancelled) return false;
+    if (kind->content == Content::Bitmap) {
+      m_bitmap.swap(decoded.bitmap);
+      m_kind = Kind::Bitmap;
+      m_image = QImage();
+      m_file.clear();
+      m_cleanSource = kind->cleanCopy == CleanCopy::InMemory ? Clean::Untouched : Clean::FromFile;
+    } else {
+      m_kind = kind->content == Content::Icon ? Kind::Icon : Kind::Metafile;
+      m_image = std::move(decoded.image);
+      m_file = std::move(bytes);
+      zelm::Bitmap().swap(m_bitmap);
+      m_cleanSource = Clean::FromFile;
+    }
   }
+  m_cleanName = m_cleanSource == Clean::FromFile ? std::string() : fileName;
+  zelm::Bitmap().swap(m_clean);
   // The next drawing starts on a fresh surface.
   m_surface.reset();
   changed();
+  return true;
+}
+
+void Picture::Paste(const QImage& image) {
+  zelm::Bitmap pasted;
+  LayOnWhite(image, pasted);
+  m_bitmap.swap(pasted);
+  m_kind = Kind::Bitmap;
+  m_image = QImage();
+  m_file.clear();
+  m_cleanSource = Clean::Untouched;
+  m_cleanName.clear();
+  zelm::Bitmap().swap(m_clean);
+  m_surface.reset();
+  changed();
+}
+
+void Picture::beforeDrawing() {
+  if (m_cleanSource != Clean::Untouched) return;
+  copyPixels(m_bitmap, m_clean);
+  m_cleanSource = Clean::Kept;
 }
 
 DrawingSurface& Picture::Canvas() {
@@ -150,7 +188,10 @@ QImage Picture::image() const {
 }
 
 void Picture::SaveToFile(const std::string& fileName) const {
-  if (m_kind == Kind::Icon || m_kind == Kind::Metafile)
+  const PictureKind* kind = FindPictureKind(ExtensionOf(fileName));
+  if (kind && kind->write)
+    ReplaceFile(fileName, kind->write(m_bitmap, m_image));
+  else if (m_kind == Kind::Icon || m_kind == Kind::Metafile)
     ReplaceFile(fileName, m_file);
   else
     WriteBmpFile(m_bitmap, fileName);

@@ -11,11 +11,15 @@
 #include "model/AnnotationDrawing.h"
 #include "model/DrawingSurface.h"
 #include "picture/Bitmap.h"
+#include "picture/PagedDocument.h"
 
 namespace zelm {
 
 /// The picture the window shows: a bitmap, an icon or a metafile, its kind chosen by the file
-/// name's extension. Only a bitmap can be drawn on.
+/// name's extension from the table of PictureKinds(). Only a bitmap can be drawn on. A BMP file
+/// is read again at every full redraw; a picture of another kind that becomes a bitmap (decoded
+/// or drawn from its file, or pasted) keeps its clean pixels in memory from its first annotation
+/// on, and a redraw starts again from them.
 class Picture : public AnnotatedPicture {
  public:
   enum class Kind { Empty, Bitmap, Icon, Metafile };
@@ -30,15 +34,25 @@ class Picture : public AnnotatedPicture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  /// Loads the file by its extension ("bmp", "ico", "wmf", "emf", in any case). Throws
-  /// zelm::Error ("Unknown picture file extension (.%s)", "Cannot open file %s", or the
-  /// reader's error) and keeps the old picture, surface and generation when it fails.
+  /// LOAD's reading of a file by its extension (in any case). Throws zelm::Error ("Unknown
+  /// picture file extension (.%s)", "Cannot open file %s", or the reader's error) and keeps the
+  /// old picture, surface and generation when it fails. A document of pages asks choosePage
+  /// (when given) which page to show; false when that question was cancelled, with nothing
+  /// changed.
+  bool Open(const std::string& fileName, const PageChooser* choosePage = nullptr);
+  /// The redraw's reload: the clean picture kept in memory when fileName names the picture
+  /// shown (a paste is named ""), otherwise the file read as Open reads it.
   void LoadFromFile(const std::string& fileName) override;
+  /// Takes a picture that has no file (pasted), laid on white into a 24-bit bitmap. Throws
+  /// zelm::Error("Bitmap image is too large") and keeps the old picture when it fails.
+  void Paste(const QImage& image);
   /// The bitmap's drawing surface, fresh after every load. Throws zelm::Error("Can only modify
   /// an image if it contains a bitmap") for an icon or a metafile.
   DrawingSurface& Canvas() override;
 
   Kind kind() const { return m_kind; }
+  /// False for an icon or a metafile, whose Canvas() throws.
+  bool drawable() const { return m_kind != Kind::Icon && m_kind != Kind::Metafile; }
   int width() const;
   int height() const;
   /// The bitmap; empty unless kind() is Kind::Bitmap.
@@ -50,8 +64,10 @@ class Picture : public AnnotatedPicture {
   /// 8-8-8) and a converted copy otherwise; a view is valid until the next load.
   QImage image() const;
 
-  /// Writes the picture to the file: a bitmap (or nothing loaded) as a BMP file in its own
-  /// format, 0 bytes when empty; an icon or metafile as the file it was loaded from.
+  /// Writes the picture to the file, replacing it as a whole: under a name whose extension has a
+  /// writer of its own (.png) in that format, 0 bytes when nothing is loaded; otherwise a bitmap
+  /// (or nothing loaded) as a BMP file in its own format, 0 bytes when empty, and an icon or
+  /// metafile as the file it was loaded from.
   void SaveToFile(const std::string& fileName) const;
 
   /// Counts loads and drawing operations, so that a view can tell when its copy is stale.
@@ -61,6 +77,15 @@ class Picture : public AnnotatedPicture {
 
  private:
   class TrackingSurface;
+  /// Where a redraw takes the clean picture from.
+  enum class Clean {
+    FromFile,   // the file, read again
+    Untouched,  // the bitmap itself: nothing has been drawn on it yet
+    Kept,       // m_clean
+  };
+  bool load(const std::string& fileName, const PageChooser* choosePage);
+  /// The bitmap is about to be drawn on: keep its clean pixels first if they live only there.
+  void beforeDrawing();
   void changed();
 
   SurfaceFactory m_makeSurface;
@@ -68,6 +93,9 @@ class Picture : public AnnotatedPicture {
   zelm::Bitmap m_bitmap;
   QImage m_image;                    // an icon's picture or a metafile's blank one
   std::vector<std::uint8_t> m_file;  // the icon or metafile as loaded
+  Clean m_cleanSource = Clean::FromFile;
+  zelm::Bitmap m_clean;     // the clean pixels of a picture that is not read again
+  std::string m_cleanName;  // the file they came from; "" for a paste
   std::unique_ptr<TrackingSurface> m_surface;
   std::uint64_t m_generation = 0;
   std::function<void()> m_changed;

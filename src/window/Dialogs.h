@@ -1,9 +1,13 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QString>
+
+#include "picture/PagedDocument.h"
 
 class QAction;
 class QMenu;
@@ -38,6 +42,12 @@ class Dialogs {
   virtual bool chooseColor(QColor& color) = 0;
   /// The font dialog, opening on font; on OK font becomes the chosen face, size and style.
   virtual bool chooseFont(QFont& font) = 0;
+
+  /// The question which page of the file's document to load and at what resolution (the page
+  /// only when there are several, with a preview; the size in pixels shown). Returns the answer,
+  /// or std::nullopt when it was cancelled.
+  virtual std::optional<PageChoice> choosePage(const QString& fileName,
+                                               const PagedDocument& document) = 0;
 
   /// A message box with the title, the text unchanged, no icon and one OK button.
   virtual void notice(const QString& title, const QString& text) = 0;

@@ -10,6 +10,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 
+#include "window/PageDialog.h"
+
 namespace zelm {
 
 namespace {
@@ -206,6 +208,13 @@ bool QtDialogs::chooseFont(QFont& font) {
   if (m_fontDialog->exec() != QDialog::Accepted) return false;
   font = m_fontDialog->selectedFont();
   return true;
+}
+
+std::optional<PageChoice> QtDialogs::choosePage(const QString& fileName,
+                                                const PagedDocument& document) {
+  PageDialog dialog(fileName, document, m_parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.choice();
 }
 
 void QtDialogs::notice(const QString& title, const QString& text) {

@@ -65,6 +65,8 @@ class QtDialogs final : public Dialogs {
   bool saveFile(const FileDialogSettings& settings, QString& fileName) override;
   bool chooseColor(QColor& color) override;
   bool chooseFont(QFont& font) override;
+  std::optional<PageChoice> choosePage(const QString& fileName,
+                                       const PagedDocument& document) override;
   void notice(const QString& title, const QString& text) override;
   void error(const QString& title, const QString& text) override;
   ConfirmAnswer confirm(const QString& text, ConfirmButtons buttons) override;

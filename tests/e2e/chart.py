@@ -3,6 +3,8 @@
 on it, and the checks of what Zelm saved.
 
   chart.py fixture OUT.bmp        writes the fixture chart, a 24-bit BMP of 1262 x 970 pixels
+  chart.py pdf OUT.pdf            writes the fixture chart as the one page of a PDF document,
+                                  its size at 150 dots per inch the fixture's
   chart.py plan                   prints the plan as shell assignments (for drive.sh)
   chart.py locate SCREEN.ppm      prints the window position of the picture view's top-left
                                   corner, found from the fixture's blue frame in a screenshot
@@ -289,10 +291,46 @@ def check(fixture_path, bmp_path, txt_path):
     return failures
 
 
+def make_pdf():
+    import zlib
+
+    fixture = Bmp24(make_fixture())
+    rows = bytearray()
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            rows += bytes(fixture.pixel(x, y))
+    image = zlib.compress(bytes(rows), 6)
+    w, h = WIDTH * 72 / 150, HEIGHT * 72 / 150  # points
+    content = f"q {w:.2f} 0 0 {h:.2f} 0 0 cm /Im0 Do Q".encode()
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {w:.2f} {h:.2f}] "
+        f"/Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>".encode(),
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+        b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n" % (WIDTH, HEIGHT, len(image))
+        + image + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for n, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % n + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "fixture":
         with open(argv[2], "wb") as f:
             f.write(make_fixture())
+    elif len(argv) == 3 and argv[1] == "pdf":
+        with open(argv[2], "wb") as f:
+            f.write(make_pdf())
     elif len(argv) == 2 and argv[1] == "plan":
         print(f"view_size='{VIEW_W} {VIEW_H}' picture_size='{WIDTH} {HEIGHT}'")
         print(f"y_drag='{' '.join(f'{x} {y}' for x, y in Y_DRAG)}'")

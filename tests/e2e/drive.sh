@@ -157,9 +157,11 @@ drive_type_field() {
   xdotool type --delay 10 "$5"
 }
 
+# drive_start ZELM WORKDIR [ARGUMENT...]: the arguments go to the program.
 drive_start() {
   local zelm=$1
   drive_work=$2
+  shift 2
   mkdir -p "$drive_work/config" "$drive_work/runtime"
   chmod 700 "$drive_work/runtime"
   # A clean Qt: its own widget dialogs, no settings of the user, a full stop as the decimal
@@ -168,7 +170,7 @@ drive_start() {
     XDG_CONFIG_HOME="$drive_work/config" XDG_RUNTIME_DIR="$drive_work/runtime" \
     HOME="$drive_work" LC_ALL=C.UTF-8 LANG=C.UTF-8 \
     LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$drive_dir/lsan.supp" \
-    "$zelm" >"$drive_work/zelm.log" 2>&1 &
+    "$zelm" "$@" >"$drive_work/zelm.log" 2>&1 &
   drive_pid=$!
   drive_watch=1
   xvfb_cleanups+=("drive_stop")

@@ -58,6 +58,11 @@ echo "Depends: $depends"
 grep -Eq '(^|, )libqt6widgets6 \(>= [^)]+\)' <<<"$depends" ||
   fail "Depends does not list libqt6widgets6 with a version: $depends"
 grep -Eq '(^|, )libc6 \(>= [^)]+\)' <<<"$depends" || fail "Depends does not list libc6: $depends"
+# The picture kinds' libraries, and the plugins Qt loads at run time for TIFF and WebP.
+for lib in libspng0 libjpeg62-turbo libpoppler-qt6-3 libqt6svg6 libwmf-0.2-7 libemf2svg1 \
+  qt6-image-formats-plugins fonts-urw-base35; do
+  grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends does not list $lib: $depends"
+done
 
 # The unpacked files.
 root=$scratch/root
@@ -69,9 +74,10 @@ file -b "$bin" | grep -q '^ELF .* executable' || fail "usr/bin/zelm is not an EL
 entry=$root/usr/share/applications/$app_id.desktop
 if [[ -f $entry ]]; then
   "$validate" "$entry" || fail "the installed desktop entry does not validate"
+  # The program, given the one file the desktop opens with it.
   exec_line=$(sed -n 's/^Exec=//p' "$entry")
-  [[ $exec_line == zelm ]] || fail "Exec is '$exec_line', not zelm"
-  [[ -x $root/usr/bin/$exec_line ]] || fail "Exec names '$exec_line', which the package does not install"
+  [[ $exec_line == "zelm %f" ]] || fail "Exec is '$exec_line', not 'zelm %f'"
+  [[ -x $root/usr/bin/${exec_line%% *} ]] || fail "Exec names '${exec_line%% *}', which the package does not install"
   icon=$(sed -n 's/^Icon=//p' "$entry")
   [[ $icon == "$app_id" ]] || fail "Icon is '$icon', not $app_id"
 else
@@ -85,6 +91,9 @@ for size in 16 32 48 64 128 256; do
   file -b "$png" 2>/dev/null | grep -q "^PNG image data, $size x $size," || fail "no $size x $size PNG at ${png#"$root"}"
 done
 file -b "$root/usr/share/man/man1/zelm.1.gz" | grep -q '^gzip compressed' || fail "the manual page is missing"
+copyright=$root/usr/share/doc/zelm/copyright
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" 2>/dev/null &&
+  grep -q '^License: GPL-3.0-or-later' "$copyright" || fail "the copyright file is missing or names no licence"
 guide=$root/usr/share/doc/zelm/GUIDE.md
 if [[ -f $guide ]]; then
   # Every picture the guide shows is installed beside it.

@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"NameThatIsOnlyAnExtension", ".bmp", nullptr},
         ExtensionCase{"OtherExtensionAsTyped", "chart.Txt",
                       "Unknown picture file extension (.Txt)"},
-        ExtensionCase{"BmpThenAnother", "chart.bmp.png", "Unknown picture file extension (.png)"},
+        ExtensionCase{"BmpThenAnother", "chart.bmp.xcf", "Unknown picture file extension (.xcf)"},
+        ExtensionCase{"BmpBytesUnderAnotherKnownKind", "chart.bmp.png", "PNG image is not valid"},
         ExtensionCase{"NoExtension", "chart", "Unknown picture file extension (.)"},
         ExtensionCase{"TrailingFullStop", "chart.", "Unknown picture file extension (.)"},
         ExtensionCase{"FullStopOnlyInTheFolder", "folder.bmp/chart",
@@ -138,7 +139,9 @@ TEST_F(PictureTest, EmptyFileNameIsAnUnknownExtension) {
 }
 
 TEST_F(PictureTest, FileThatCannotBeOpenedNamesItselfForEveryKind) {
-  for (const char* name : {"gone.bmp", "gone.ico", "gone.wmf", "gone.EMF"}) {
+  for (const char* name :
+       {"gone.bmp", "gone.ico", "gone.wmf", "gone.EMF", "gone.png", "gone.JPG", "gone.gif",
+        "gone.tiff", "gone.webp", "gone.ppm", "gone.svg", "gone.pdf"}) {
     const std::string path = dir.file(name);
     EXPECT_EQ("Cannot open file " + path, ErrorOf([&] { picture.LoadFromFile(path); }));
   }
@@ -152,7 +155,7 @@ TEST_F(PictureTest, EveryFailedLoadKeepsTheOldPictureAndItsSurface) {
   DrawingSurface& surface = picture.Canvas();
   const Snapshot before = snapshot();
   const std::vector<std::pair<std::string, std::string>> failures = {
-      {dir.file("picture.gif"), "Unknown picture file extension (.gif)"},
+      {dir.file("picture.xcf"), "Unknown picture file extension (.xcf)"},
       {dir.file("missing.bmp"), "Cannot open file " + dir.file("missing.bmp")},
       {file("bad.bmp", BuildBmp(With([](auto& f) { f.planes = 3; }))), "Bitmap image is not valid"},
       {file("short.bmp", {'B', 'M', 0}), "Stream read error"},

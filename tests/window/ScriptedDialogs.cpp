@@ -74,6 +74,17 @@ bool ScriptedDialogs::chooseFont(QFont& font) {
   return true;
 }
 
+std::optional<PageChoice> ScriptedDialogs::choosePage(const QString& fileName,
+                                                      const PagedDocument& document) {
+  called(QStringLiteral("page"));
+  pageCalls.push_back({fileName, document.pageCount()});
+  if (pageAnswers.empty()) {
+    unexpected << QStringLiteral("page dialog");
+    return std::nullopt;
+  }
+  return take(pageAnswers);
+}
+
 void ScriptedDialogs::notice(const QString& title, const QString& text) {
   called(QStringLiteral("notice"));
   notices.push_back({title, text});

@@ -32,6 +32,10 @@ class ScriptedDialogs final : public Dialogs {
     QString text;
     ConfirmButtons buttons;
   };
+  struct PageCall {
+    QString fileName;
+    int pageCount = 0;
+  };
   struct Popup {
     QString menu;  ///< the menu's object name
     QPoint globalPos;
@@ -46,6 +50,7 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<QFont>> fontAnswers;
   std::deque<ConfirmAnswer> confirmAnswers;
   std::deque<QString> popupAnswers;
+  std::deque<std::optional<PageChoice>> pageAnswers;
 
   // Records.
   std::vector<FileCall> openCalls;
@@ -56,7 +61,9 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<Box> errors;
   std::vector<Confirm> confirms;
   std::vector<Popup> popups;
-  /// Every call in order: "open", "save", "color", "font", "notice", "error", "confirm", "popup".
+  std::vector<PageCall> pageCalls;
+  /// Every call in order: "open", "save", "color", "font", "page", "notice", "error", "confirm",
+  /// "popup".
   QStringList calls;
   /// Calls made while the busy cursor was up (there must be none: it never covers a dialog).
   QStringList busyDuring;
@@ -66,6 +73,8 @@ class ScriptedDialogs final : public Dialogs {
   bool saveFile(const FileDialogSettings& settings, QString& fileName) override;
   bool chooseColor(QColor& color) override;
   bool chooseFont(QFont& font) override;
+  std::optional<PageChoice> choosePage(const QString& fileName,
+                                       const PagedDocument& document) override;
   void notice(const QString& title, const QString& text) override;
   void error(const QString& title, const QString& text) override;
   ConfirmAnswer confirm(const QString& text, ConfirmButtons buttons) override;

@@ -74,7 +74,9 @@ void WindowStory::typicalUse() {
   QVERIFY(d.confirms.empty());
   QCOMPARE(d.openCalls.size(), 1u);
   QCOMPARE(d.openCalls[0].title, QStringLiteral("Load image..."));
-  QCOMPARE(d.openCalls[0].filter, QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"));
+  // The bitmap is the first filter; every other kind follows it.
+  QVERIFY(d.openCalls[0].filter.startsWith(QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|")));
+  QVERIFY(d.openCalls[0].filter.contains(QStringLiteral("PNG image (*.png)|*.png")));
   QCOMPARE(d.openCalls[0].defaultExtension, QString());
   QVERIFY(w.image1()->isEnabled());
   QCOMPARE(w.state().ScaleX, 1.0);
@@ -134,7 +136,8 @@ void WindowStory::typicalUse() {
            QStringLiteral("Text files (*.txt)|*.txt|CSV file (*.csv)|*.csv"));
   QCOMPARE(d.saveCalls[0].defaultExtension, QStringLiteral("*.txt"));
   QCOMPARE(d.saveCalls[1].title, QStringLiteral("Save image as..."));
-  QCOMPARE(d.saveCalls[1].filter, QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"));
+  QCOMPARE(d.saveCalls[1].filter,
+           QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png"));
   QCOMPARE(d.saveCalls[1].defaultExtension, QStringLiteral("*.bmp"));
   QCOMPARE(d.saveCalls[1].startName, w.path(QStringLiteral("chart")));
   QCOMPARE(ReadFile(w.path(QStringLiteral("chart.txt"))),
@@ -425,8 +428,11 @@ void WindowStory::failedLoadKeepsTheWork_data() {
   QTest::newRow("not a bitmap") << QStringLiteral("bad.bmp") << QByteArray("PK\3\4 not a bitmap")
                                 << QStringLiteral("Bitmap image is not valid.");
   QTest::newRow("an extension the loader does not know (no full stop after the bracket)")
+      << QStringLiteral("chart.xcf") << QByteArray("whatever")
+      << QStringLiteral("Unknown picture file extension (.xcf)");
+  QTest::newRow("a damaged picture of another kind")
       << QStringLiteral("chart.png") << QByteArray("whatever")
-      << QStringLiteral("Unknown picture file extension (.png)");
+      << QStringLiteral("PNG image is not valid.");
 }
 
 void WindowStory::failedLoadKeepsTheWork() {

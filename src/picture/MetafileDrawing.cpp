@@ -1,0 +1,188 @@
+#include "picture/MetafileDrawing.h"
+
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+
+#include <emf2svg.h>
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <QByteArray>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace zelm {
+namespace {
+
+// A metafile that takes longer than this to draw is shown blank.
+constexpr auto kMaxDrawingTime = std::chrono::seconds(10);
+// No real metafile's SVG comes near this size.
+constexpr std::size_t kMaxSvgBytes = std::size_t{64} << 20;
+
+/// Runs `work` in a child process that writes at most `capacity` bytes into memory shared with
+/// this one and returns how many it wrote, or nothing for a failure. The metafile libraries are
+/// old C code that reads whatever the file says: in a process of their own a crash, a hang or
+/// what they leak costs only the drawing, which is then left blank.
+std::optional<std::vector<std::uint8_t>> runIsolated(
+    std::size_t capacity, const std::function<std::optional<std::size_t>(std::uint8_t*)>& work) {
+  const std::size_t mapped = sizeof(std::uint64_t) + capacity;
+  void* shared = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return std::nullopt;
+  auto* length = static_cast<std::uint64_t*>(shared);
+  auto* out = static_cast<std::uint8_t*>(shared) + sizeof(std::uint64_t);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const std::optional<std::size_t> written = work(out);
+    if (written && *written <= capacity) *length = *written;
+    ::_exit(written && *written <= capacity ? 0 : 1);
+  }
+  std::optional<std::vector<std::uint8_t>> result;
+  if (child > 0) {
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kMaxDrawingTime;
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (done == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    } else if (done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      result.emplace(out, out + *length);
+    }
+  }
+  ::munmap(shared, mapped);
+  return result;
+}
+
+/// libwmf's player with its bitmap device, released when it goes (all but the bitmap, which
+/// libwmf gives no way to free: it runs in a process of its own).
+class WmfPlayer {
+ public:
+  WmfPlayer() {
+    wmfAPI_Options options{};
+    options.function = wmf_gd_function;
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&m_api, flags, &options) != wmf_E_None) m_failed = true;
+  }
+  ~WmfPlayer() {
+    if (m_api) wmf_api_destroy(m_api);
+  }
+  WmfPlayer(const WmfPlayer&) = delete;
+  WmfPlayer& operator=(const WmfPlayer&) = delete;
+
+  /// Draws at width x height into `out` (4 bytes a pixel, 0xFFRRGGBB); false when it cannot.
+  bool play(std::span<const std::uint8_t> bytes, int width, int height, QRgb* out) {
+    if (m_failed || !m_api) return false;
+    // libwmf reads through a pointer to non-const bytes; it does not write them.
+    m_bytes.assign(bytes.begin(), bytes.end());
+    if (wmf_mem_open(m_api, m_bytes.data(), static_cast<long>(m_bytes.size())) != wmf_E_None)
+      return false;
+    wmfD_Rect box{};
+    if (wmf_scan(m_api, 0, &box) != wmf_E_None) return false;
+    wmf_gd_t* device = WMF_GD_GetData(m_api);
+    device->type = wmf_gd_image;
+    device->bbox = box;
+    device->width = static_cast<unsigned>(width);
+    device->height = static_cast<unsigned>(height);
+    if (wmf_play(m_api, 0, &box) != wmf_E_None || !device->gd_image) return false;
+    const int* pixels = wmf_gd_image_pixels(device->gd_image);
+    if (!pixels) return false;
+    for (int y = 0; y < height; ++y, out += width) {
+      const int* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      for (int x = 0; x < width; ++x) {
+        // gd's true colour: 7 bits of transparency (0 opaque, 127 clear) above red, green, blue.
+        const auto p = static_cast<std::uint32_t>(in[x]);
+        const unsigned clear = p >> 24 & 0x7F;
+        const unsigned alpha = 255 - (clear * 255 + 63) / 127;
+        QRgb rgb = 0xFF000000u | (p & 0xFFFFFF);
+        if (alpha < 255) {
+          const auto lay = [alpha](unsigned c) {
+            return (c * alpha + 255 * (255 - alpha) + 127) / 255;
+          };
+          rgb = qRgb(static_cast<int>(lay(qRed(rgb))), static_cast<int>(lay(qGreen(rgb))),
+                     static_cast<int>(lay(qBlue(rgb))));
+        }
+        out[x] = rgb;
+      }
+    }
+    return true;
+  }
+
+ private:
+  wmfAPI* m_api = nullptr;
+  bool m_failed = false;
+  std::vector<unsigned char> m_bytes;
+};
+
+QImage drawEmf(std::span<const std::uint8_t> bytes, int width, int height) {
+  generatorOptions options{};
+  char nameSpace[] = "";
+  options.nameSpace = nameSpace;
+  options.verbose = false;
+  options.emfplus = true;
+  options.svgDelimiter = true;
+  options.imgWidth = width;
+  options.imgHeight = height;
+  const auto svg = runIsolated(kMaxSvgBytes, [&](std::uint8_t* out) -> std::optional<std::size_t> {
+    std::vector<char> input(bytes.begin(), bytes.end());
+    char* text = nullptr;
+    std::size_t length = 0;
+    if (!emf2svg(input.data(), input.size(), &text, &length, &options) || !text ||
+        length > kMaxSvgBytes)
+      return std::nullopt;
+    std::memcpy(out, text, length);
+    return length;
+  });
+  if (!svg || svg->empty()) return {};
+  const QByteArray text(reinterpret_cast<const char*>(svg->data()),
+                        static_cast<qsizetype>(svg->size()));
+  QSvgRenderer renderer;
+  if (!renderer.load(text) || !renderer.isValid()) return {};
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter, QRectF(0, 0, width, height));
+  return image;
+}
+
+}  // namespace
+
+QImage DrawMetafile(std::span<const std::uint8_t> bytes, MetafileFormat format, QImage blank) {
+  if (blank.isNull()) return blank;
+  const int width = blank.width();
+  const int height = blank.height();
+  if (format == MetafileFormat::Enhanced) {
+    QImage drawing = drawEmf(bytes, width, height);
+    return drawing.isNull() ? blank : drawing;
+  }
+  const std::size_t pixelBytes =
+      std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const auto pixels = runIsolated(pixelBytes, [&](std::uint8_t* out) -> std::optional<std::size_t> {
+    if (!WmfPlayer().play(bytes, width, height, reinterpret_cast<QRgb*>(out))) return std::nullopt;
+    return pixelBytes;
+  });
+  if (!pixels || pixels->size() != pixelBytes) return blank;
+  QImage drawing(width, height, QImage::Format_RGB32);
+  if (drawing.isNull()) return blank;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(drawing.scanLine(y), pixels->data() + std::size_t{4} * width * y,
+                std::size_t{4} * width);
+  return drawing;
+}
+
+}  // namespace zelm

@@ -1,0 +1,207 @@
+#include "picture/PictureKinds.h"
+
+#include <array>
+#include <set>
+
+#include "picture/BmpReader.h"
+#include "picture/ForeignPicture.h"
+#include "picture/MetafileDrawing.h"
+#include "picture/PictureReaders.h"
+
+namespace zelm {
+namespace {
+
+// Icons and metafiles are read whole and kept for saving; no real one comes near this size.
+constexpr std::uint64_t kMaxForeignFileBytes = std::uint64_t{256} << 20;
+// A compressed or vector file is read whole before it is decoded; no file within the pixel limit
+// needs more.
+constexpr std::uint64_t kMaxEncodedFileBytes = kMaxPixelBytes + (std::uint64_t{64} << 20);
+
+DecodedPicture readBmp(std::span<const std::uint8_t> bytes, const ReadOptions&) {
+  DecodedPicture decoded;
+  ReadBmp(bytes, decoded.bitmap);
+  return decoded;
+}
+
+void readBmpFile(const std::string& fileName, Bitmap& into) {
+  ReadBmpFile(fileName, into);
+}
+
+DecodedPicture readIcon(std::span<const std::uint8_t> bytes, const ReadOptions&) {
+  DecodedPicture decoded;
+  decoded.image = ReadIcon(bytes);
+  return decoded;
+}
+
+DecodedPicture readWmf(std::span<const std::uint8_t> bytes, const ReadOptions&) {
+  DecodedPicture decoded;
+  decoded.image =
+      DrawMetafile(bytes, MetafileFormat::Windows, ReadMetafile(bytes, MetafileFormat::Windows));
+  return decoded;
+}
+
+DecodedPicture readEmf(std::span<const std::uint8_t> bytes, const ReadOptions&) {
+  DecodedPicture decoded;
+  decoded.image =
+      DrawMetafile(bytes, MetafileFormat::Enhanced, ReadMetafile(bytes, MetafileFormat::Enhanced));
+  return decoded;
+}
+
+template <const char* Format, const char* NotValid>
+DecodedPicture readWithQt(std::span<const std::uint8_t> bytes, const ReadOptions&) {
+  return ReadWithQt(bytes, Format, NotValid);
+}
+
+constexpr char kGif[] = "gif";
+constexpr char kTiff[] = "tiff";
+constexpr char kWebp[] = "webp";
+constexpr char kPbm[] = "pbm";
+constexpr char kPgm[] = "pgm";
+constexpr char kPpm[] = "ppm";
+constexpr char kGifInvalid[] = "GIF image is not valid";
+constexpr char kTiffInvalid[] = "TIFF image is not valid";
+constexpr char kWebpInvalid[] = "WebP image is not valid";
+constexpr char kPbmInvalid[] = "PBM image is not valid";
+constexpr char kPgmInvalid[] = "PGM image is not valid";
+constexpr char kPpmInvalid[] = "PPM image is not valid";
+
+constexpr const char* kTooLarge = "Bitmap image is too large";
+
+// One row per kind. The Windows bitmap comes first: it is the first filter of both file dialogs,
+// the format SAVE writes under every name whose kind has no writer, and the one kind a redraw
+// reads from its file again straight into the bitmap shown.
+const std::array kKinds{
+    PictureKind{"bmp", "Windows Bitmap", "image/bmp;image/x-bmp;image/x-ms-bmp", Content::Bitmap,
+                Drawable::Yes, CleanCopy::FromFile, readBmp, readBmpFile, nullptr,
+                kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"png", "PNG image", "image/png", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, ReadPng, nullptr, EncodePng, kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"jpg jpeg jpe", "JPEG image", "image/jpeg", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, ReadJpeg, nullptr, nullptr, kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"gif", "GIF image", "image/gif", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, readWithQt<kGif, kGifInvalid>, nullptr, nullptr,
+                kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"tif tiff", "TIFF image", "image/tiff", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, readWithQt<kTiff, kTiffInvalid>, nullptr, nullptr,
+                kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"webp", "WebP image", "image/webp", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, readWithQt<kWebp, kWebpInvalid>, nullptr, nullptr,
+                kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"pbm", "PBM image", "image/x-portable-bitmap", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, readWithQt<kPbm, kPbmInvalid>, nullptr, nullptr,
+                kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"pgm", "PGM image", "image/x-portable-graymap", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, readWithQt<kPgm, kPgmInvalid>, nullptr, nullptr,
+                kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"ppm", "PPM image", "image/x-portable-pixmap", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, readWithQt<kPpm, kPpmInvalid>, nullptr, nullptr,
+                kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"svg svgz", "SVG image", "image/svg+xml;image/svg+xml-compressed", Content::Bitmap,
+                Drawable::Yes, CleanCopy::InMemory, ReadSvg, nullptr, nullptr, kMaxForeignFileBytes,
+                "SVG image is not valid"},
+    PictureKind{"pdf", "PDF document", "application/pdf", Content::Bitmap, Drawable::Yes,
+                CleanCopy::InMemory, ReadPdf, nullptr, nullptr, kMaxEncodedFileBytes, kTooLarge},
+    PictureKind{"ico", "Icon", "image/vnd.microsoft.icon;image/x-icon", Content::Icon, Drawable::No,
+                CleanCopy::FromFile, readIcon, nullptr, nullptr, kMaxForeignFileBytes,
+                "Icon image is not valid"},
+    PictureKind{"wmf", "Windows Metafile", "image/wmf;image/x-wmf", Content::Metafile, Drawable::No,
+                CleanCopy::FromFile, readWmf, nullptr, nullptr, kMaxForeignFileBytes,
+                "Metafile is not valid"},
+    PictureKind{"emf", "Enhanced Metafile", "image/emf;image/x-emf", Content::Metafile,
+                Drawable::No, CleanCopy::FromFile, readEmf, nullptr, nullptr, kMaxForeignFileBytes,
+                "Metafile is not valid"},
+};
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+template <typename Visit>
+void forEachWord(std::string_view words, char separator, Visit&& visit) {
+  while (!words.empty()) {
+    const auto end = words.find(separator);
+    const std::string_view word = words.substr(0, end);
+    if (!word.empty()) visit(word);
+    if (end == std::string_view::npos) break;
+    words.remove_prefix(end + 1);
+  }
+}
+
+/// "*.jpg;*.jpeg;*.jpe" for the kind.
+std::string patternsOf(const PictureKind& kind) {
+  std::string patterns;
+  forEachWord(kind.extensions, ' ', [&](std::string_view extension) {
+    if (!patterns.empty()) patterns += ';';
+    patterns += "*.";
+    patterns += extension;
+  });
+  return patterns;
+}
+
+/// "Description (*.a *.b)|*.a;*.b".
+std::string filterOf(std::string_view description, const std::string& patterns) {
+  std::string shown = patterns;
+  for (char& c : shown)
+    if (c == ';') c = ' ';
+  return std::string(description) + " (" + shown + ")|" + patterns;
+}
+
+}  // namespace
+
+std::span<const PictureKind> PictureKinds() {
+  return kKinds;
+}
+
+const PictureKind* FindPictureKind(std::string_view extension) {
+  const std::string wanted = lowerCase(extension);
+  for (const PictureKind& kind : kKinds) {
+    bool found = false;
+    forEachWord(kind.extensions, ' ', [&](std::string_view e) { found = found || e == wanted; });
+    if (found) return &kind;
+  }
+  return nullptr;
+}
+
+std::string ExtensionOf(const std::string& fileName) {
+  const auto slash = fileName.rfind('/');
+  const auto dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return fileName.substr(dot + 1);
+}
+
+std::string OpenPictureFilter() {
+  std::string all;
+  for (const PictureKind& kind : kKinds)
+    all += (all.empty() ? "" : ";") + patternsOf(kind);
+  std::string filter = filterOf(kKinds[0].description, patternsOf(kKinds[0]));
+  filter += '|' + filterOf("All pictures", all);
+  for (std::size_t i = 1; i < kKinds.size(); ++i)
+    filter += '|' + filterOf(kKinds[i].description, patternsOf(kKinds[i]));
+  return filter;
+}
+
+std::string SavePictureFilter() {
+  std::string filter = filterOf(kKinds[0].description, patternsOf(kKinds[0]));
+  for (const PictureKind& kind : kKinds) {
+    if (!kind.write) continue;
+    // Saved pictures are named by their usual extension alone.
+    const std::string_view usual = kind.extensions.substr(0, kind.extensions.find(' '));
+    filter += '|' + filterOf(kind.description, "*." + std::string(usual));
+  }
+  return filter;
+}
+
+std::string PictureMimeTypes() {
+  std::string list;
+  std::set<std::string_view> seen;
+  for (const PictureKind& kind : kKinds)
+    forEachWord(kind.mimeTypes, ';', [&](std::string_view type) {
+      if (seen.insert(type).second) (list += type) += ';';
+    });
+  return list;
+}
+
+}  // namespace zelm

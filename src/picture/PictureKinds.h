@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QImage>
+
+#include "picture/Bitmap.h"
+#include "picture/PagedDocument.h"
+
+namespace zelm {
+
+/// Whether the annotations can be drawn into a picture of a kind.
+enum class Drawable { Yes, No };
+/// Where a full redraw takes the clean picture from: the file it was loaded from, read again,
+/// or the copy kept in memory since the load (a picture decoded from a compressed or vector file
+/// is not decoded again).
+enum class CleanCopy { FromFile, InMemory };
+/// What a picture of a kind is once loaded.
+enum class Content { Bitmap, Icon, Metafile };
+
+/// What a reader is given besides the file's bytes.
+struct ReadOptions {
+  std::string fileName;
+  /// Asks which page of a document of pages to show, and at what resolution; a reader of such
+  /// documents takes the first page at the default resolution without it.
+  const PageChooser* choosePage = nullptr;
+};
+
+/// What a reader makes of a file: a bitmap to draw on, or a picture to show only.
+struct DecodedPicture {
+  Bitmap bitmap;
+  QImage image;
+  /// Set when the user cancelled the reader's question; nothing was read.
+  bool cancelled = false;
+};
+
+/// Reads the bytes of a file of the kind, or throws zelm::Error with the sentence to show.
+using BytesReader = DecodedPicture (*)(std::span<const std::uint8_t> bytes,
+                                       const ReadOptions& options);
+/// Reads a file of the kind straight into the bitmap shown, keeping its pixel memory; leaves it as
+/// it was when the file is refused.
+using FileReader = void (*)(const std::string& fileName, Bitmap& into);
+/// The file bytes of a picture of the kind, for SAVE: the bitmap, or the image when the bitmap is
+/// empty.
+using PictureWriter = std::vector<std::uint8_t> (*)(const Bitmap& bitmap, const QImage& image);
+
+/// One kind of picture file the loader knows, chosen by the file name's extension.
+struct PictureKind {
+  /// The extensions in lower case, separated by spaces; the first is the usual one.
+  std::string_view extensions;
+  /// The open dialog's description of the kind ("PNG image").
+  std::string_view description;
+  /// The MIME types of the kind, separated by ";", for the desktop entry.
+  std::string_view mimeTypes;
+  Content content;
+  Drawable drawable;
+  CleanCopy cleanCopy;
+  BytesReader read;
+  /// When set, the loader reads the file with it rather than reading its bytes first.
+  FileReader readFile = nullptr;
+  /// When set, SAVE writes a name with this extension in the kind's own format; every other name
+  /// is written as a BMP file.
+  PictureWriter write = nullptr;
+  /// How many bytes a file of the kind may have, and the error for a bigger one.
+  std::uint64_t maxFileBytes = 0;
+  const char* tooLarge = nullptr;
+};
+
+/// Every kind the loader knows, the Windows bitmap first.
+std::span<const PictureKind> PictureKinds();
+
+/// The kind of the extension (without its full stop, in any case), or nullptr.
+const PictureKind* FindPictureKind(std::string_view extension);
+
+/// The text after the last full stop that follows the last folder separator, as typed.
+std::string ExtensionOf(const std::string& fileName);
+
+/// The open dialog's filter: "Windows Bitmap (*.bmp)|*.bmp" first, then every picture the
+/// loader knows, then each other kind.
+std::string OpenPictureFilter();
+/// The picture save dialog's filter: "Windows Bitmap (*.bmp)|*.bmp" first, then each kind with
+/// a writer.
+std::string SavePictureFilter();
+/// Every kind's MIME types, each once, in the table's order, separated and ended by ";".
+std::string PictureMimeTypes();
+
+}  // namespace zelm

@@ -1,0 +1,535 @@
+// The picture kinds beyond BMP, icons and metafiles: every kind's fixture read pixel by pixel,
+// annotated, saved and read back; the kept clean copy; the size limit; damaged files.
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <QImage>
+
+#include "BitmapTestSupport.h"
+#include "TestPictures.h"
+#include "picture/Canvas.h"
+#include "picture/Picture.h"
+#include "picture/PictureKinds.h"
+#include "picture/PictureReaders.h"
+#include "runtime/Error.h"
+
+namespace zelm::test {
+namespace {
+
+std::string fixture(const std::string& name) {
+  return std::string(ZELM_FIXTURES_DIR) + "/" + name;
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.message();
+  }
+  return "(no error)";
+}
+
+using Reference = std::uint32_t (*)(int, int);
+
+/// The largest difference of one channel between the bitmap and the reference.
+int worstChannel(const Bitmap& bitmap, Reference reference) {
+  int worst = 0;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    for (int x = 0; x < bitmap.width(); ++x) {
+      const std::uint32_t got = bitmap.rgbAt(x, y);
+      const std::uint32_t want = reference(x, y);
+      for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(static_cast<int>(got >> shift & 0xFF) -
+                                         static_cast<int>(want >> shift & 0xFF)));
+    }
+  }
+  return worst;
+}
+
+struct KindCase {
+  const char* name;
+  const char* file;
+  Reference reference;
+  int tolerance;  // per channel; JPEG's blocks blur a little at the cells' edges
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EveryKind : public testing::TestWithParam<KindCase> {
+ protected:
+  TempDir dir;
+};
+
+TEST_P(EveryKind, LoadsAs24BitPictureOfItsPixels) {
+  const KindCase& c = GetParam();
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture(c.file)));
+  EXPECT_EQ(Picture::Kind::Bitmap, picture.kind());
+  EXPECT_TRUE(picture.drawable());
+  const Bitmap& b = picture.bitmap();
+  ASSERT_EQ(kChartWidth, b.width());
+  ASSERT_EQ(kChartHeight, b.height());
+  EXPECT_EQ(24, b.bitsPerPixel());
+  EXPECT_LE(worstChannel(b, c.reference), c.tolerance);
+  // The window's view shows the same pixels without a copy.
+  EXPECT_EQ(picture.image().constBits(), b.pixels());
+}
+
+TEST_P(EveryKind, IsAnnotatedInExactColoursAndSavesAsBmpAndPng) {
+  const KindCase& c = GetParam();
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture(c.file)));
+  DrawingSurface& canvas = picture.Canvas();
+  canvas.SetPenColor(MakeColor(255, 0, 0));
+  canvas.SetPenPosition(0, 20);
+  canvas.DrawLineTo(47, 20);
+  EXPECT_EQ(0xFF0000u, picture.bitmap().rgbAt(10, 20));
+
+  for (const char* name : {"out.bmp", "out.png"}) {
+    picture.SaveToFile(dir.file(name));
+    Picture back;
+    ASSERT_TRUE(back.Open(dir.file(name))) << name;
+    EXPECT_EQ(0xFF0000u, back.bitmap().rgbAt(10, 20)) << name;
+    // Both are lossless: every pixel comes back.
+    for (int y = 0; y < kChartHeight; ++y)
+      for (int x = 0; x < kChartWidth; ++x)
+        ASSERT_EQ(picture.bitmap().rgbAt(x, y), back.bitmap().rgbAt(x, y)) << name;
+  }
+  // The BMP is the 24-bit file of the bitmap; the PNG starts with PNG's signature.
+  const auto bmp = ReadFileBytes(dir.file("out.bmp"));
+  ASSERT_GT(bmp.size(), 30u);
+  EXPECT_EQ('B', bmp[0]);
+  EXPECT_EQ(24, bmp[28]);
+  const auto png = ReadFileBytes(dir.file("out.png"));
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(0x89, png[0]);
+  EXPECT_EQ('P', png[1]);
+}
+
+TEST_P(EveryKind, RedrawStartsAgainFromTheCleanPictureInMemory) {
+  const KindCase& c = GetParam();
+  // The file is a copy that goes away: the redraw must not read it again.
+  const std::string copy = dir.file(std::string("copy.") + ExtensionOf(c.file));
+  WriteFileBytes(copy, ReadFileBytes(fixture(c.file)));
+  Picture picture;
+  ASSERT_TRUE(picture.Open(copy));
+  std::vector<std::uint32_t> clean;
+  for (int y = 0; y < kChartHeight; ++y)
+    for (int x = 0; x < kChartWidth; ++x)
+      clean.push_back(picture.bitmap().rgbAt(x, y));
+  std::filesystem::remove(copy);
+
+  for (int round = 0; round < 2; ++round) {
+    picture.Canvas().SetPenPosition(0, 5 + round);
+    picture.Canvas().DrawLineTo(47, 5 + round);
+    picture.LoadFromFile(copy);
+    std::size_t i = 0;
+    for (int y = 0; y < kChartHeight; ++y)
+      for (int x = 0; x < kChartWidth; ++x)
+        ASSERT_EQ(clean[i++], picture.bitmap().rgbAt(x, y)) << "round " << round;
+  }
+  // Another name is read from its file, which is gone.
+  EXPECT_EQ("Cannot open file " + dir.file("other.png"),
+            ErrorOf([&] { picture.LoadFromFile(dir.file("other.png")); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, EveryKind,
+    testing::Values(KindCase{"Png", "chart.png", ChartPixel, 0},
+                    KindCase{"PngSixteenBit", "chart-16bit.png", ChartPixel, 0},
+                    KindCase{"PngPalette", "chart-palette.png", ChartPixel, 0},
+                    KindCase{"PngInterlaced", "chart-interlaced.png", ChartPixel, 0},
+                    KindCase{"PngAlphaOnWhite", "alpha.png", AlphaPixel, 0},
+                    KindCase{"Jpeg", "chart.jpg", ChartPixel, 12},
+                    KindCase{"GifFirstFrame", "chart-frames.gif", ChartPixel, 0},
+                    KindCase{"Gif", "chart.gif", ChartPixel, 0},
+                    KindCase{"TiffFirstPage", "chart-pages.tif", ChartPixel, 0},
+                    KindCase{"Tiff", "chart.tif", ChartPixel, 0},
+                    KindCase{"WebpLossless", "chart.webp", ChartPixel, 0},
+                    KindCase{"Ppm", "chart.ppm", ChartPixel, 0},
+                    KindCase{"PgmGrey", "grey.pgm", GreyPixel, 0},
+                    KindCase{"PbmBlackAndWhite", "checker.pbm", CheckerPixel, 0},
+                    KindCase{"Svg", "chart.svg", ChartPixel, 0},
+                    KindCase{"SvgCompressed", "chart.svgz", ChartPixel, 0},
+                    KindCase{"SvgInMillimetres", "chart-mm.svg", ChartPixel, 0},
+                    KindCase{"SvgViewBoxOnly", "chart-no-size.svg", ChartPixel, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The table.
+
+TEST(PictureKindTable, FindsEveryExtensionInAnyCaseAndNothingElse) {
+  for (const char* e : {"png", "PNG", "jpg", "JPEG", "jpe", "gif", "tif", "TIFF", "webp", "pbm",
+                        "pgm", "ppm", "svg", "SVGZ", "pdf", "bmp", "ico", "wmf", "emf"})
+    EXPECT_NE(nullptr, FindPictureKind(e)) << e;
+  for (const char* e : {"", "txt", "jp", "pngx", "svg.gz", "xcf"})
+    EXPECT_EQ(nullptr, FindPictureKind(e)) << e;
+}
+
+TEST(PictureKindTable, OpenFilterStartsWithTheBitmapAndOffersEveryKind) {
+  const std::string filter = OpenPictureFilter();
+  EXPECT_EQ(0u, filter.find("Windows Bitmap (*.bmp)|*.bmp|"));
+  for (const char* pattern :
+       {"*.png", "*.jpg", "*.jpeg", "*.jpe", "*.gif", "*.tif", "*.tiff", "*.webp", "*.pbm", "*.pgm",
+        "*.ppm", "*.svg", "*.svgz", "*.pdf", "*.ico", "*.wmf", "*.emf"})
+    EXPECT_NE(std::string::npos, filter.find(pattern)) << pattern;
+  EXPECT_EQ("Windows Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png", SavePictureFilter());
+}
+
+TEST(PictureKindTable, DesktopEntryListsTheTablesMimeTypes) {
+  std::ifstream entry(ZELM_DESKTOP_ENTRY);
+  ASSERT_TRUE(entry) << ZELM_DESKTOP_ENTRY;
+  std::string line;
+  std::string mimeTypes;
+  while (std::getline(entry, line))
+    if (line.rfind("MimeType=", 0) == 0) mimeTypes = line.substr(9);
+  EXPECT_EQ(PictureMimeTypes(), mimeTypes);
+  EXPECT_NE(std::string::npos, mimeTypes.find("image/png;"));
+  EXPECT_NE(std::string::npos, mimeTypes.find("application/pdf;"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// BMP files are read again at every redraw, as before.
+
+TEST(PictureRedraw, BitmapFileIsReadAgainAndAPasteFromMemory) {
+  TempDir dir;
+  QImage white(4, 3, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  Picture picture;
+  picture.Paste(white);
+  picture.SaveToFile(dir.file("a.bmp"));
+  ASSERT_TRUE(picture.Open(dir.file("a.bmp")));
+  // A change of the file shows at the next reload.
+  QImage black(4, 3, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  Picture other;
+  other.Paste(black);
+  other.SaveToFile(dir.file("a.bmp"));
+  picture.LoadFromFile(dir.file("a.bmp"));
+  EXPECT_EQ(0u, picture.bitmap().rgbAt(1, 1));
+
+  // A pasted picture is named "" and restored from memory.
+  picture.Paste(white);
+  picture.Canvas().SetPenPosition(0, 1);
+  picture.Canvas().DrawLineTo(3, 1);
+  EXPECT_EQ(0u, picture.bitmap().rgbAt(1, 1));
+  picture.LoadFromFile("");
+  EXPECT_EQ(0xFFFFFFu, picture.bitmap().rgbAt(1, 1));
+}
+
+TEST(PictureRedraw, NothingLoadedStillRefusesTheEmptyName) {
+  Picture picture;
+  EXPECT_EQ("Unknown picture file extension (.)", ErrorOf([&] { picture.LoadFromFile(""); }));
+}
+
+TEST(PicturePaste, LaysTransparentPixelsOnWhite) {
+  QImage image(2, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, qRgba(200, 100, 0, 0));
+  image.setPixel(1, 0, qRgba(200, 100, 0, 128));
+  Picture picture;
+  picture.Paste(image);
+  EXPECT_EQ(24, picture.bitmap().bitsPerPixel());
+  EXPECT_EQ(0xFFFFFFu, picture.bitmap().rgbAt(0, 0));
+  // (c * 128 + 255 * 127 + 127) / 255 per channel.
+  EXPECT_EQ(0xE3B17Fu, picture.bitmap().rgbAt(1, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// PDF pages.
+
+struct ScriptedChooser {
+  std::optional<PageChoice> answer;
+  int calls = 0;
+  int pageCount = 0;
+  QSizeF firstPageSize;
+  QImage preview;
+  PageChooser chooser() {
+    return [this](const std::string&, const PagedDocument& document) {
+      ++calls;
+      pageCount = document.pageCount();
+      firstPageSize = document.pageSize(1);
+      preview = document.preview(2 <= pageCount ? 2 : 1, 24);
+      return answer;
+    };
+  }
+};
+
+TEST(PdfPage, ChosenPageAndResolutionAreDrawn) {
+  ScriptedChooser script;
+  script.answer = PageChoice{2, 72};
+  const PageChooser chooser = script.chooser();
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture("chart.pdf"), &chooser));
+  EXPECT_EQ(1, script.calls);
+  EXPECT_EQ(2, script.pageCount);
+  EXPECT_EQ(QSizeF(48, 32), script.firstPageSize);
+  EXPECT_EQ(24, std::max(script.preview.width(), script.preview.height()));
+  ASSERT_EQ(48, picture.width());
+  EXPECT_LE(worstChannel(picture.bitmap(), SecondPixel), 1);
+
+  script.answer = PageChoice{1, 150};
+  ASSERT_TRUE(picture.Open(fixture("chart.pdf"), &chooser));
+  EXPECT_EQ(100, picture.width());
+  EXPECT_EQ(67, picture.height());
+}
+
+TEST(PdfPage, CancelledQuestionChangesNothing) {
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture("chart.png")));
+  const std::uint64_t generation = picture.generation();
+  ScriptedChooser script;
+  const PageChooser chooser = script.chooser();
+  EXPECT_FALSE(picture.Open(fixture("chart.pdf"), &chooser));
+  EXPECT_EQ(generation, picture.generation());
+  EXPECT_EQ(0, worstChannel(picture.bitmap(), ChartPixel));
+}
+
+TEST(PdfPage, WithoutAQuestionTheFirstPageAtTheDefaultResolution) {
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture("chart-one-page.pdf")));
+  EXPECT_EQ(100, picture.width());
+  EXPECT_EQ(67, picture.height());
+}
+
+TEST(PdfPage, ResolutionLimitFollowsThePixelLimit) {
+  // A letter page: 612 x 792 points.
+  const int dpi = MaxDotsPerInch(QSizeF(612, 792));
+  const auto bytes = [](QSize s) {
+    return Bitmap::strideFor(s.width(), 24) * static_cast<std::uint64_t>(s.height());
+  };
+  EXPECT_LE(bytes(PagePixelSize(QSizeF(612, 792), dpi)), kMaxPixelBytes);
+  EXPECT_GT(bytes(PagePixelSize(QSizeF(612, 792), dpi + 1)), kMaxPixelBytes);
+  EXPECT_EQ(QSize(1275, 1650), PagePixelSize(QSizeF(612, 792), 150));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad input: one clear sentence, and the old picture as it was.
+
+std::vector<std::uint8_t> pngChunk(const char* type, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> out;
+  for (int shift : {24, 16, 8, 0})
+    out.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+  std::vector<std::uint8_t> body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  out.insert(out.end(), body.begin(), body.end());
+  const auto crc = crc32(0, body.data(), static_cast<uInt>(body.size()));
+  for (int shift : {24, 16, 8, 0})
+    out.push_back(static_cast<std::uint8_t>(crc >> shift));
+  return out;
+}
+
+/// A PNG of a few dozen bytes that declares 100000 x 100000 pixels.
+std::vector<std::uint8_t> pngBomb() {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const std::vector<std::uint8_t> ihdr = {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0};
+  const std::vector<std::uint8_t> idat = {0x78, 0x9C, 0x63, 0, 0, 0, 1, 0, 1};
+  for (const auto& chunk : {pngChunk("IHDR", ihdr), pngChunk("IDAT", idat), pngChunk("IEND", {})})
+    out.insert(out.end(), chunk.begin(), chunk.end());
+  return out;
+}
+
+/// A GIF that declares the largest screen and image GIF can, 65535 x 65535 pixels.
+std::vector<std::uint8_t> gifBomb() {
+  return {'G',  'I', 'F',  '8', '9', 'a',  0xFF, 0xFF, 0xFF, 0xFF,
+          0x80, 0,   0,    0,   0,   0,    255,  255,  255,      // colour table
+          ',',  0,   0,    0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0,  // image descriptor
+          2,    2,   0x44, 1,   0,                               // a few bytes of data
+          ';'};
+}
+
+/// The JPEG fixture with its frame header saying 65500 x 65500 pixels.
+std::vector<std::uint8_t> jpegBomb() {
+  auto bytes = ReadFileBytes(fixture("chart.jpg"));
+  for (std::size_t i = 0; i + 9 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      for (std::size_t at : {i + 5, i + 7}) {
+        bytes[at] = 0xFF;
+        bytes[at + 1] = 0xDC;
+      }
+      break;
+    }
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> cut(const std::string& name, std::size_t keep) {
+  auto bytes = ReadFileBytes(fixture(name));
+  bytes.resize(std::min(keep, bytes.size()));
+  return bytes;
+}
+
+std::vector<std::uint8_t> text(const std::string& content) {
+  return {content.begin(), content.end()};
+}
+
+struct BadCase {
+  const char* name;
+  const char* fileName;
+  std::function<std::vector<std::uint8_t>()> bytes;
+  std::string error;  // "%s" stands for the file's full name
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadInput : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, GivesOneSentenceAndKeepsTheOldPicture) {
+  const BadCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.file(c.fileName);
+  WriteFileBytes(path, c.bytes());
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture("chart.png")));
+  DrawingSurface& surface = picture.Canvas();
+  const std::uint64_t generation = picture.generation();
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(FormatMessage(c.error, path), ErrorOf([&] { picture.Open(path); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_EQ(generation, picture.generation());
+  EXPECT_EQ(&surface, &picture.Canvas());
+  EXPECT_EQ(0, worstChannel(picture.bitmap(), ChartPixel));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadInput,
+    testing::Values(
+        BadCase{"PngBomb", "bomb.png", pngBomb, "Bitmap image is too large"},
+        BadCase{"GifBomb", "bomb.gif", gifBomb, "Bitmap image is too large"},
+        BadCase{"JpegBomb", "bomb.jpg", jpegBomb, "Bitmap image is too large"},
+        BadCase{"PpmBomb", "bomb.ppm", [] { return text("P6\n100000 100000\n255\nxyz"); },
+                "Bitmap image is too large"},
+        BadCase{"PngCutShort", "cut.png", [] { return cut("chart.png", 100); },
+                "PNG image is not valid"},
+        BadCase{"PngNotPng", "x.png", [] { return text("GIF89a"); }, "PNG image is not valid"},
+        BadCase{"PngEmpty", "x.png", [] { return text(""); }, "PNG image is not valid"},
+        BadCase{"JpegCutShort", "cut.jpg", [] { return cut("chart.jpg", 200); },
+                "JPEG image is not valid"},
+        BadCase{"JpegNotJpeg", "x.jpeg", [] { return text("not a jpeg at all"); },
+                "JPEG image is not valid"},
+        BadCase{"GifCutShort", "cut.gif", [] { return cut("chart.gif", 12); },
+                "GIF image is not valid"},
+        BadCase{"TiffCutShort", "cut.tif", [] { return cut("chart.tif", 8); },
+                "TIFF image is not valid"},
+        BadCase{"WebpCutShort", "cut.webp", [] { return cut("chart.webp", 20); },
+                "WebP image is not valid"},
+        BadCase{"PpmCutShort", "cut.ppm", [] { return cut("chart.ppm", 12); },
+                "PPM image is not valid"},
+        BadCase{"PgmNotPgm", "x.pgm", [] { return text("P9 nonsense"); }, "PGM image is not valid"},
+        BadCase{"PbmEmpty", "x.pbm", [] { return text(""); }, "PBM image is not valid"},
+        BadCase{"SvgNotXml", "x.svg", [] { return text("<svg width='10' height="); },
+                "SVG image is not valid"},
+        BadCase{"SvgOtherXml", "x.svg", [] { return text("<html><body/></html>"); },
+                "SVG image is not valid"},
+        BadCase{"SvgzCutShort", "cut.svgz", [] { return cut("chart.svgz", 40); },
+                "SVG image is not valid"},
+        BadCase{"SvgHuge", "huge.svg",
+                [] {
+                  return text(
+                      "<svg xmlns='http://www.w3.org/2000/svg' width='100000' "
+                      "height='100000'/>");
+                },
+                "Bitmap image is too large"},
+        BadCase{"PdfLocked", "locked.pdf", [] { return ReadFileBytes(fixture("locked.pdf")); },
+                "The PDF document %s is protected by a password"},
+        BadCase{"PdfNoPages", "none.pdf", [] { return ReadFileBytes(fixture("no-pages.pdf")); },
+                "The PDF document %s has no pages"},
+        BadCase{"PdfNotPdf", "x.pdf", [] { return text("%PDF-1.4 nothing else"); },
+                "The PDF document %s is damaged and cannot be read"},
+        BadCase{"PdfEmpty", "x.pdf", [] { return text(""); },
+                "The PDF document %s is damaged and cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadInput, PdfPageAskedAtTenThousandDotsPerInchIsRefusedFast) {
+  Picture picture;
+  PageChooser chooser = [](const std::string&, const PagedDocument&) {
+    return std::optional<PageChoice>(PageChoice{1, 10000});
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ("Bitmap image is too large",
+            ErrorOf([&] { picture.Open(fixture("letter.pdf"), &chooser); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_EQ(Picture::Kind::Empty, picture.kind());
+}
+
+// The bombs are refused before any pixel memory is asked for: with the address space held to a
+// little above what the process has, an allocation of their size would fail differently.
+TEST(BadInputDeathTest, BombsAskForNoMemoryOfTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps its own memory beyond any address-space limit";
+#endif
+  for (const auto& [name, bytes] :
+       {std::pair{"bomb.png", pngBomb()}, {"bomb.gif", gifBomb()}, {"bomb.jpg", jpegBomb()}}) {
+    TempDir dir;
+    const std::string path = dir.file(name);
+    WriteFileBytes(path, bytes);
+    EXPECT_EXIT(
+        {
+          rlimit limit{};
+          std::ifstream status("/proc/self/statm");
+          std::uint64_t pages = 0;
+          status >> pages;
+          limit.rlim_cur = limit.rlim_max = pages * 4096 + (std::uint64_t{512} << 20);
+          setrlimit(RLIMIT_AS, &limit);
+          Picture picture;
+          std::exit(ErrorOf([&] { picture.Open(path); }) == "Bitmap image is too large" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << name;
+  }
+}
+
+}  // namespace
+}  // namespace zelm::test
+
+namespace zelm::test {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Metafiles are drawn, and still cannot be drawn on.
+
+class MetafileDrawing : public testing::TestWithParam<const char*> {};
+
+TEST_P(MetafileDrawing, ShowsItsDrawingAtItsSize) {
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture(GetParam())));
+  EXPECT_EQ(Picture::Kind::Metafile, picture.kind());
+  EXPECT_FALSE(picture.drawable());
+  EXPECT_EQ("Can only modify an image if it contains a bitmap", ErrorOf([&] { picture.Canvas(); }));
+  const QImage image = picture.image();
+  ASSERT_EQ(QSize(kChartWidth, kChartHeight), image.size());
+  // The middle of every cell in its colour; the cells' edges may be drawn a pixel either way.
+  for (int i = 0; i < 24; ++i) {
+    const int x = i % 6 * kCell + kCell / 2;
+    const int y = i / 6 * kCell + kCell / 2;
+    EXPECT_EQ(CellColour(i), image.pixel(x, y) & 0xFFFFFF) << GetParam() << " cell " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileDrawing, testing::Values("chart.wmf", "chart.emf"));
+
+TEST(MetafileDrawing, OneTheLibraryCannotDrawKeepsItsBlankPicture) {
+  TempDir dir;
+  // A valid placeable header and standard header, and records that end before they begin.
+  auto bytes = ReadFileBytes(fixture("chart.wmf"));
+  bytes.resize(22 + 18 + 4);
+  WriteFileBytes(dir.file("cut.wmf"), bytes);
+  Picture picture;
+  ASSERT_TRUE(picture.Open(dir.file("cut.wmf")));
+  EXPECT_EQ(QSize(kChartWidth, kChartHeight), picture.image().size());
+  EXPECT_EQ(0xFFFFFFu, picture.image().pixel(20, 20) & 0xFFFFFF);
+}
+
+}  // namespace
+}  // namespace zelm::test
