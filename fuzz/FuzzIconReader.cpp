@@ -6,16 +6,24 @@
 #include <cstdlib>
 
 #include <QImage>
+#include <QtGlobal>
 
 #include "picture/ForeignPicture.h"
 #include "runtime/Error.h"
 
 namespace {
 
-// Small enough that a few bytes declaring a giant picture cost no time.
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{16} << 20;
+// The biggest image an icon directory can name, 256 x 256 pixels at 32 bits: every pixel of an
+// image is converted, so a larger limit would spend the time on a few large images.
+constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{256} << 10;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Qt's PNG reader reports every broken file; the refusal is what is checked.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   QImage image;
