@@ -103,6 +103,27 @@ const std::vector<Writer>& Writers() {
 
 enum class As { Self, OtherUser };
 
+void PrintTo(As as, std::ostream* os) {
+  *os << (as == As::Self ? "the test user" : "an unprivileged user");
+}
+
+/// Whether a child of this process can become the unprivileged user (root can, unless a
+/// container takes the right away).
+bool CanSwitchUser() {
+  static const bool can = [] {
+    if (::geteuid() != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0)
+      ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(kOtherGid) == 0 && ::setuid(kOtherUid) == 0
+                  ? 0
+                  : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }();
+  return can;
+}
+
 /// Runs the save as this process or, for OtherUser, in a child switched to the unprivileged
 /// user, under the file-size limit when one is given. Returns the error's message, or "".
 std::string Save(const Writer& writer, const std::string& name, As as,
@@ -439,7 +460,8 @@ class Replacing : public testing::TestWithParam<std::tuple<std::size_t, std::siz
 
 TEST_P(Replacing, EveryWriterReplacesEveryTargetTheSameWay) {
   const auto [writerIndex, caseIndex, as] = GetParam();
-  if (as == As::OtherUser && ::geteuid() != 0) GTEST_SKIP() << "switching user needs root";
+  if (as == As::OtherUser && !CanSwitchUser())
+    GTEST_SKIP() << "switching to an unprivileged user needs root (and the right to switch)";
   const Writer& writer = Writers()[writerIndex];
   const Case& c = Cases()[caseIndex];
   Scene scene{m_dir.path(), as, writer, Bytes(1500, 0x5A), std::nullopt, "", ""};
