@@ -397,6 +397,27 @@ const std::vector<Case>& Cases() {
          EXPECT_EQ(std::set<std::string>{"chart"}, NamesIn(s.folder / "locked"));
          ::chmod(s.file("locked").c_str(), 0755);
        }},
+      {"AnotherUsersWritableFileInAStickyFolder",
+       [](Scene& s) {
+         if (s.as == As::Self) {
+           s.skip = "needs a file of another user; the unprivileged run covers this";
+           return std::string();
+         }
+         // A folder like /tmp: anyone may add files, only their owner may rename or remove them.
+         fs::create_directory(s.folder / "shared");
+         ::chmod(s.file("shared").c_str(), 01777);
+         const std::string name = s.file("shared/chart");
+         WriteFileBytes(name, s.old);
+         ::chmod(name.c_str(), 0666);
+         return name;
+       },
+       [](Scene& s, const std::string& name, const std::string& error) {
+         const ino_t before = StatOf(name).st_ino;
+         ExpectReplaced(s, name, error);
+         EXPECT_EQ(before, StatOf(name).st_ino);  // the same file, written in place
+         EXPECT_EQ(0u, StatOf(name).st_uid);
+         EXPECT_EQ(std::set<std::string>{"chart"}, NamesIn(s.folder / "shared"));
+       }},
       {"FileSizeLimitHalfWay",
        [](Scene& s) {
          const std::string name = s.file("chart");
@@ -483,13 +504,13 @@ std::string RowName(const testing::TestParamInfo<Replacing::ParamType>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Replacing,
                          testing::Combine(testing::Range<std::size_t>(0, 3),
-                                          testing::Range<std::size_t>(0, 11),
+                                          testing::Range<std::size_t>(0, 12),
                                           testing::Values(As::Self, As::OtherUser)),
                          RowName);
 
 TEST(ReplaceFileRoutine, EveryRowOfTheTablesIsRun) {
   EXPECT_EQ(3u, Writers().size());
-  EXPECT_EQ(11u, Cases().size());
+  EXPECT_EQ(12u, Cases().size());
 }
 
 // A pipe whose reader leaves before the save is done fails the save; it does not end the
