@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include <QImage>
-#include <QtGlobal>
 
 #include "picture/ForeignPicture.h"
 #include "runtime/Error.h"
@@ -18,12 +17,6 @@ namespace {
 constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{256} << 10;
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Qt's PNG reader reports every broken file; the refusal is what is checked.
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   QImage image;
