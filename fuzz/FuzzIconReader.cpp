@@ -12,8 +12,9 @@
 
 namespace {
 
-// Small enough that a few bytes declaring a giant picture cost no time.
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{16} << 20;
+// The biggest image an icon directory can name, 256 x 256 pixels at 32 bits: every pixel of an
+// image is converted, so a larger limit would spend the time on a few large images.
+constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{256} << 10;
 
 }  // namespace
 

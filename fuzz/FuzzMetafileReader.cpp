@@ -13,8 +13,9 @@
 
 namespace {
 
-// Small enough that a header declaring a giant frame costs no time.
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{16} << 20;
+// Small enough that a header declaring a giant frame costs no time: every blank picture is
+// filled, and the size is all the header decides.
+constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{256} << 10;
 
 void check(std::span<const std::uint8_t> bytes, zelm::MetafileFormat format) {
   QImage image;

@@ -224,7 +224,13 @@ void ReplaceFile(const std::string& fileName, const std::function<void(FileOutpu
   FileOutput output(temp->fd());
   write(output);
   if (::fsync(temp->fd()) != 0 || !temp->close()) throw Error(kStreamWriteError);
-  if (::rename(temp->name().c_str(), target.c_str()) != 0) throw cannotCreate;
+  if (::rename(temp->name().c_str(), target.c_str()) != 0) {
+    // In a folder with the sticky bit (such as /tmp) another user's file cannot be replaced,
+    // though it may be written: it is then written in place, the new file removed first.
+    if (!exists || (errno != EPERM && errno != EACCES)) throw cannotCreate;
+    temp.reset();
+    return writeInPlace(target, write, cannotCreate);
+  }
   temp->commit();
 
   // Makes the rename itself durable; the new file is in place whatever this reports.

@@ -37,7 +37,8 @@ class FileOutput {
 ///   unique name, flushed to the disk and given the old file's permission bits (and owner and
 ///   group where this user may set them), which is then renamed over the target; on any error
 ///   the new file is removed and the old one is left as it was;
-/// - a writable file in a folder where no new file can be created is written in place.
+/// - a writable file in a folder where no new file can be created, or that may not be replaced
+///   (another user's file in a folder with the sticky bit), is written in place.
 /// A failed write throws zelm::Error("Stream write error"), also when a pipe's reader leaves or
 /// the file-size limit is reached: their signals are held back while a save writes.
 void ReplaceFile(const std::string& fileName, const std::function<void(FileOutput&)>& write);

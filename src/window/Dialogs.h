@@ -33,8 +33,9 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  /// The open dialog, starting on fileName. On OK fileName becomes the chosen file and the call
-  /// returns true; on cancel fileName is left as it was.
+  /// The open dialog, starting on fileName: it shows that name (nothing when it is empty), never
+  /// what was typed into an earlier dialog that was cancelled. On OK fileName becomes the chosen
+  /// file and the call returns true; on cancel fileName is left as it was.
   virtual bool openFile(const FileDialogSettings& settings, QString& fileName) = 0;
   /// The save dialog, with the same rules as openFile. Qt's asks before replacing a file.
   virtual bool saveFile(const FileDialogSettings& settings, QString& fileName) = 0;

@@ -1,11 +1,14 @@
 #include "window/QtDialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -47,6 +50,21 @@ std::unique_ptr<QMessageBox> makeBox(const QString& title, const QString& text,
   box->setDefaultButton(ok);
   box->setEscapeButton(ok);
   return box;
+}
+
+/// Shows the dialog's file name and nothing else: a dialog is kept between uses, and what the user
+/// typed into it (or picked in its list) before cancelling is not its file name. Qt's dialog
+/// takes a name to show but no empty one, so an empty name clears the field and the selection.
+void showFileName(QFileDialog& dialog, const QString& fileName) {
+  if (!fileName.isEmpty()) {
+    dialog.selectFile(fileName);
+    return;
+  }
+  if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->clear();
+  for (const char* name : {"listView", "treeView"}) {
+    auto* view = dialog.findChild<QAbstractItemView*>(QLatin1String(name));
+    if (view && view->selectionModel()) view->selectionModel()->clearSelection();
+  }
 }
 
 }  // namespace
@@ -165,7 +183,7 @@ bool QtDialogs::runFileDialog(QFileDialog& dialog, const FileDialogSettings& set
   dialog.setWindowTitle(settings.title);
   dialog.setNameFilters(QtNameFilters(settings.filter));
   dialog.setDefaultSuffix(QtDefaultSuffix(settings.defaultExtension));
-  dialog.selectFile(fileName);
+  showFileName(dialog, fileName);
   const int result = dialog.exec();
   // The file name's completer can outlive the dialog as an invisible pop-up that would swallow
   // the next click on the window.

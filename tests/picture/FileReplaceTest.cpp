@@ -103,6 +103,27 @@ const std::vector<Writer>& Writers() {
 
 enum class As { Self, OtherUser };
 
+void PrintTo(As as, std::ostream* os) {
+  *os << (as == As::Self ? "the test user" : "an unprivileged user");
+}
+
+/// Whether a child of this process can become the unprivileged user (root can, unless a
+/// container takes the right away).
+bool CanSwitchUser() {
+  static const bool can = [] {
+    if (::geteuid() != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0)
+      ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(kOtherGid) == 0 && ::setuid(kOtherUid) == 0
+                  ? 0
+                  : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }();
+  return can;
+}
+
 /// Runs the save as this process or, for OtherUser, in a child switched to the unprivileged
 /// user, under the file-size limit when one is given. Returns the error's message, or "".
 std::string Save(const Writer& writer, const std::string& name, As as,
@@ -376,6 +397,27 @@ const std::vector<Case>& Cases() {
          EXPECT_EQ(std::set<std::string>{"chart"}, NamesIn(s.folder / "locked"));
          ::chmod(s.file("locked").c_str(), 0755);
        }},
+      {"AnotherUsersWritableFileInAStickyFolder",
+       [](Scene& s) {
+         if (s.as == As::Self) {
+           s.skip = "needs a file of another user; the unprivileged run covers this";
+           return std::string();
+         }
+         // A folder like /tmp: anyone may add files, only their owner may rename or remove them.
+         fs::create_directory(s.folder / "shared");
+         ::chmod(s.file("shared").c_str(), 01777);
+         const std::string name = s.file("shared/chart");
+         WriteFileBytes(name, s.old);
+         ::chmod(name.c_str(), 0666);
+         return name;
+       },
+       [](Scene& s, const std::string& name, const std::string& error) {
+         const ino_t before = StatOf(name).st_ino;
+         ExpectReplaced(s, name, error);
+         EXPECT_EQ(before, StatOf(name).st_ino);  // the same file, written in place
+         EXPECT_EQ(0u, StatOf(name).st_uid);
+         EXPECT_EQ(std::set<std::string>{"chart"}, NamesIn(s.folder / "shared"));
+       }},
       {"FileSizeLimitHalfWay",
        [](Scene& s) {
          const std::string name = s.file("chart");
@@ -439,7 +481,8 @@ class Replacing : public testing::TestWithParam<std::tuple<std::size_t, std::siz
 
 TEST_P(Replacing, EveryWriterReplacesEveryTargetTheSameWay) {
   const auto [writerIndex, caseIndex, as] = GetParam();
-  if (as == As::OtherUser && ::geteuid() != 0) GTEST_SKIP() << "switching user needs root";
+  if (as == As::OtherUser && !CanSwitchUser())
+    GTEST_SKIP() << "switching to an unprivileged user needs root (and the right to switch)";
   const Writer& writer = Writers()[writerIndex];
   const Case& c = Cases()[caseIndex];
   Scene scene{m_dir.path(), as, writer, Bytes(1500, 0x5A), std::nullopt, "", ""};
@@ -461,13 +504,13 @@ std::string RowName(const testing::TestParamInfo<Replacing::ParamType>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Replacing,
                          testing::Combine(testing::Range<std::size_t>(0, 3),
-                                          testing::Range<std::size_t>(0, 11),
+                                          testing::Range<std::size_t>(0, 12),
                                           testing::Values(As::Self, As::OtherUser)),
                          RowName);
 
 TEST(ReplaceFileRoutine, EveryRowOfTheTablesIsRun) {
   EXPECT_EQ(3u, Writers().size());
-  EXPECT_EQ(11u, Cases().size());
+  EXPECT_EQ(12u, Cases().size());
 }
 
 // A pipe whose reader leaves before the save is done fails the save; it does not end the
