@@ -11,24 +11,7 @@
 # failure, a screenshot of the screen (failure.png).
 set -euo pipefail
 
-[[ $# -eq 2 ]] || { echo "usage: $0 ZELM WORKDIR" >&2; exit 2; }
-zelm=$(realpath "$1")
-work=$2
-here=$(cd "$(dirname "$0")" && pwd)
-
-for tool in Xvfb xdpyinfo xdotool xclip xprop xwininfo import-im6.q16 convert-im6.q16 python3; do
-  if ! command -v "$tool" >/dev/null; then
-    "$here/../../scripts/install-deps.sh" test
-    break
-  fi
-done
-
-rm -rf "$work"
-mkdir -p "$work"
-work=$(realpath "$work")
-
-source "$here/xvfb.sh"
-source "$here/drive.sh"
+source "$(dirname "$0")/setup.sh" "$@"
 
 python3 "$here/chart.py" fixture "$work/chart.bmp"
 xvfb_start

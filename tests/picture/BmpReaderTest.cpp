@@ -7,6 +7,7 @@
 
 #include "BitmapTestSupport.h"
 #include "BmpBuilder.h"
+#include "ErrorOf.h"
 #include "picture/BmpWriter.h"
 #include "runtime/Error.h"
 
@@ -26,15 +27,6 @@ std::vector<std::uint8_t> Build(const std::function<void(BmpFields&)>& change) {
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "BitmapTestSupport.h"
 #include "BmpBuilder.h"
+#include "ErrorOf.h"
 #include "picture/BmpReader.h"
 #include "runtime/Error.h"
 
@@ -14,15 +15,6 @@ namespace zelm::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
 
 std::set<std::string> FilesIn(const fs::path& dir) {
   std::set<std::string> names;

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "BitmapTestSupport.h"
+#include "ErrorOf.h"
 #include "TestPictures.h"
 #include "picture/Canvas.h"
 #include "picture/Picture.h"
@@ -25,15 +26,6 @@ namespace {
 
 std::string fixture(const std::string& name) {
   return std::string(ZELM_FIXTURES_DIR) + "/" + name;
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
 }
 
 using Reference = std::uint32_t (*)(int, int);

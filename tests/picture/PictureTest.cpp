@@ -6,6 +6,7 @@
 
 #include "BitmapTestSupport.h"
 #include "BmpBuilder.h"
+#include "ErrorOf.h"
 #include "ForeignBuilder.h"
 #include "picture/BmpReader.h"
 #include "picture/BmpWriter.h"
@@ -13,15 +14,6 @@
 
 namespace zelm::test {
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
 
 BmpFields With(const std::function<void(BmpFields&)>& change) {
   BmpFields f;

@@ -5,21 +5,13 @@
 
 #include <QImage>
 
+#include "ErrorOf.h"
 #include "ForeignBuilder.h"
 #include "picture/ForeignPicture.h"
 #include "runtime/Error.h"
 
 namespace zelm::test {
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
 
 TEST(ReaderLimit, IconsOfBothKindsAreHeldToTheLimit) {
   QImage png(6, 5, QImage::Format_ARGB32);
