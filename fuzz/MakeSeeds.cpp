@@ -28,48 +28,28 @@ void write(const fs::path& file, const Bytes& bytes) {
   }
 }
 
-BmpFields bmp(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width, std::int32_t height,
-              std::vector<std::uint32_t> table) {
-  BmpFields f;
-  f.headerSize = headerSize;
-  f.bitsPerPixel = bits;
-  f.width = width;
-  f.height = height;
-  f.table = std::move(table);
-  if (headerSize == 12) f.colorsUsed.reset();
-  f.pixels.clear();
-  const std::uint64_t size = zelm::Bitmap::strideFor(width, bits) * std::uint64_t(std::abs(height));
-  for (std::uint64_t i = 0; i < size; ++i)
-    f.pixels.push_back(static_cast<std::uint8_t>(i * 37 + 11));
-  return f;
-}
-
-std::vector<std::uint32_t> ramp(std::uint32_t n) {
-  std::vector<std::uint32_t> table;
-  for (std::uint32_t i = 0; i < n; ++i)
-    table.push_back(i * 0x030507 & 0xFFFFFF);
-  return table;
-}
-
 void bmpSeeds(const fs::path& folder) {
   write(folder / "8-bit.bmp", zelm::test::BuildBmp(BmpFields{}));
-  write(folder / "1-bit.bmp", zelm::test::BuildBmp(bmp(40, 1, 9, 3, ramp(2))));
-  write(folder / "4-bit-top-down.bmp", zelm::test::BuildBmp(bmp(40, 4, 5, -3, ramp(16))));
-  write(folder / "24-bit.bmp", zelm::test::BuildBmp(bmp(40, 24, 3, 2, {})));
-  write(folder / "os2-8-bit.bmp", zelm::test::BuildBmp(bmp(12, 8, 3, 2, ramp(256))));
-  BmpFields masks16 = bmp(40, 16, 3, 2, {});
+  write(folder / "1-bit.bmp",
+        zelm::test::BuildBmp(zelm::test::Pattern(40, 1, 9, 3, zelm::test::Ramp(2))));
+  write(folder / "4-bit-top-down.bmp",
+        zelm::test::BuildBmp(zelm::test::Pattern(40, 4, 5, -3, zelm::test::Ramp(16))));
+  write(folder / "24-bit.bmp", zelm::test::BuildBmp(zelm::test::Pattern(40, 24, 3, 2, {})));
+  write(folder / "os2-8-bit.bmp",
+        zelm::test::BuildBmp(zelm::test::Pattern(12, 8, 3, 2, zelm::test::Ramp(256))));
+  BmpFields masks16 = zelm::test::Pattern(40, 16, 3, 2, {});
   masks16.compression = 3;
   masks16.masks = zelm::ColorMasks{0xF800, 0x07E0, 0x001F};
   write(folder / "16-bit-masks.bmp", zelm::test::BuildBmp(masks16));
-  BmpFields v5 = bmp(124, 32, 2, 2, {});
+  BmpFields v5 = zelm::test::Pattern(124, 32, 2, 2, {});
   v5.compression = 3;
   v5.masks = zelm::ColorMasks{0xFF0000, 0x00FF00, 0x0000FF};
   write(folder / "32-bit-v5.bmp", zelm::test::BuildBmp(v5));
-  BmpFields rle8 = bmp(40, 8, 4, 2, ramp(4));
+  BmpFields rle8 = zelm::test::Pattern(40, 8, 4, 2, zelm::test::Ramp(4));
   rle8.compression = 1;
   rle8.pixels = {2, 1, 0, 3, 2, 2, 0, 0, 0, 3, 1, 2, 3, 0, 1};
   write(folder / "rle8.bmp", zelm::test::BuildBmp(rle8));
-  BmpFields rle4 = bmp(40, 4, 6, 2, ramp(16));
+  BmpFields rle4 = zelm::test::Pattern(40, 4, 6, 2, zelm::test::Ramp(16));
   rle4.compression = 2;
   rle4.pixels = {6, 0x12, 0, 0, 0, 4, 0x34, 0x56, 0, 1};
   write(folder / "rle4.bmp", zelm::test::BuildBmp(rle4));

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/Bitmap.h"
@@ -101,6 +103,33 @@ inline std::vector<std::uint8_t> BuildBmp(const BmpFields& f) {
   out.insert(out.end(), f.gap, 0xEE);
   out.insert(out.end(), f.pixels.begin(), f.pixels.end());
   return out;
+}
+
+/// A colour table of n entries, a ramp of distinct colours, each with `reserved` in its fourth
+/// byte.
+inline std::vector<std::uint32_t> Ramp(std::uint32_t n, std::uint32_t reserved = 0) {
+  std::vector<std::uint32_t> table;
+  for (std::uint32_t i = 0; i < n; ++i)
+    table.push_back(reserved << 24 | (i * 0x030507 & 0xFFFFFF));
+  return table;
+}
+
+/// A picture of the given form whose rows, padding included, are a deterministic pattern.
+inline BmpFields Pattern(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width,
+                         std::int32_t height, std::vector<std::uint32_t> table) {
+  BmpFields f;
+  f.headerSize = headerSize;
+  f.bitsPerPixel = bits;
+  f.width = width;
+  f.height = height;
+  f.table = std::move(table);
+  if (headerSize == 12) f.colorsUsed.reset();
+  const std::uint64_t size =
+      Bitmap::strideFor(width, bits) * static_cast<std::uint64_t>(std::abs(height));
+  f.pixels.clear();
+  for (std::uint64_t i = 0; i < size; ++i)
+    f.pixels.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+  return f;
 }
 
 }  // namespace zelm::test

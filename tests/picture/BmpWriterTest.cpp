@@ -23,31 +23,6 @@ std::set<std::string> FilesIn(const fs::path& dir) {
   return names;
 }
 
-std::vector<std::uint32_t> Ramp(std::uint32_t n, std::uint32_t reserved = 0) {
-  std::vector<std::uint32_t> table;
-  for (std::uint32_t i = 0; i < n; ++i)
-    table.push_back(reserved << 24 | (i * 0x030507 & 0xFFFFFF));
-  return table;
-}
-
-/// A picture of the given form whose rows, padding included, are a deterministic pattern.
-BmpFields Pattern(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width,
-                  std::int32_t height, std::vector<std::uint32_t> table) {
-  BmpFields f;
-  f.headerSize = headerSize;
-  f.bitsPerPixel = bits;
-  f.width = width;
-  f.height = height;
-  f.table = std::move(table);
-  if (headerSize == 12) f.colorsUsed.reset();
-  const std::uint64_t size =
-      Bitmap::strideFor(width, bits) * static_cast<std::uint64_t>(std::abs(height));
-  f.pixels.clear();
-  for (std::uint64_t i = 0; i < size; ++i)
-    f.pixels.push_back(static_cast<std::uint8_t>(i * 37 + 11));
-  return f;
-}
-
 BmpFields WithMasks(BmpFields f, ColorMasks masks) {
   f.compression = 3;
   f.masks = masks;
