@@ -7,17 +7,19 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 jobs=$(nproc)
+# A test that hangs fails on its own after this long instead of holding up the whole run.
+timeout=600
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
+ctest --test-dir build --output-on-failure --timeout "$timeout" -j "$jobs" | tee build/ctest.log
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELM_SANITIZE=ON -DZELM_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitize | tee build-asan/ctest.log
+  ctest --test-dir build-asan --output-on-failure --timeout "$timeout" -j "$jobs" -LE no-sanitize | tee build-asan/ctest.log
 
 if [[ -f fuzz/CMakeLists.txt ]]; then
   echo "== fuzz the readers"

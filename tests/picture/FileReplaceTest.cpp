@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -164,13 +164,29 @@ std::string Save(const Writer& writer, const std::string& name, As as,
     ::_exit(0);
   }
   ::close(channel[1]);
+  // A save that hangs fails its row instead of the whole run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string error;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+  bool finished = false;
+  for (char buffer[512];;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd answer{channel[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? ::poll(&answer, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+    if (n <= 0) {
+      finished = true;
+      break;
+    }
     error.append(buffer, static_cast<std::size_t>(n));
+  }
   ::close(channel[0]);
+  if (!finished) ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
+  if (!finished) return "the saving process did not finish";
   if (!WIFEXITED(status)) return "the saving process ended abnormally";
   return error;
 }
@@ -219,13 +235,36 @@ struct Case {
   std::function<void(Scene&, const std::string& name, const std::string& error)> check;
 };
 
-/// A pipe's reader that keeps everything written to it until the writer has closed it.
+/// A pipe's reader that keeps everything written to it until the writer has closed it. It is a
+/// process of its own, not a thread: a save as another user forks, and a process forked while
+/// another thread holds the memory allocator's lock (as AddressSanitizer's can be) never gets it.
 class PipeReader {
  public:
-  explicit PipeReader(const std::string& path)
-      : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
-        m_thread([this] { run(); }) {}
+  explicit PipeReader(const std::string& path) {
+    const int fifo = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int stop[2] = {-1, -1};
+    int result[2] = {-1, -1};
+    if (fifo < 0 || ::pipe2(stop, O_CLOEXEC) != 0 || ::pipe2(result, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "cannot set up the pipe's reader";
+      return;
+    }
+    m_child = ::fork();
+    if (m_child == 0) {
+      ::close(stop[1]);
+      ::close(result[0]);
+      ::_exit(run(fifo, stop[0], result[1]) ? 0 : 1);
+    }
+    // The reader holds the pipe open from here on, so that the writer finds it there.
+    ::close(fifo);
+    ::close(stop[0]);
+    ::close(result[1]);
+    m_stop = stop[1];
+    m_result = result[0];
+  }
   ~PipeReader() { stop(); }
+  PipeReader(const PipeReader&) = delete;
+  PipeReader& operator=(const PipeReader&) = delete;
+
   /// Everything the writer wrote; call after the save returned.
   Bytes received() {
     stop();
@@ -233,29 +272,43 @@ class PipeReader {
   }
 
  private:
-  void run() {
+  /// Reads the pipe until told to stop, then sends what came.
+  static bool run(int fifo, int stop, int result) {
+    Bytes bytes;
     std::uint8_t buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+    for (bool stopping = false;;) {
+      const ssize_t n = ::read(fifo, buffer, sizeof buffer);
       if (n > 0) {
-        m_bytes.insert(m_bytes.end(), buffer, buffer + n);
-      } else if (n == 0 && m_saved) {
-        return;  // the writer has come and gone
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        continue;
       }
+      if (stopping) break;  // drained after the save returned
+      pollfd told{stop, POLLIN, 0};
+      stopping = ::poll(&told, 1, 1) > 0;
     }
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = ::write(result, bytes.data() + at, bytes.size() - at);
+      if (n <= 0) return false;
+      at += static_cast<std::size_t>(n);
+    }
+    return true;
   }
   void stop() {
-    m_saved = true;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    if (m_child <= 0) return;
+    ::close(m_stop);
+    std::uint8_t buffer[4096];
+    for (ssize_t n; (n = ::read(m_result, buffer, sizeof buffer)) > 0;)
+      m_bytes.insert(m_bytes.end(), buffer, buffer + n);
+    ::close(m_result);
+    int status = 0;
+    ::waitpid(m_child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the pipe's reader failed";
+    m_child = -1;
   }
-  int m_fd;
-  std::atomic<bool> m_saved{false};
+  pid_t m_child = -1;
+  int m_stop = -1;
+  int m_result = -1;
   Bytes m_bytes;
-  std::thread m_thread;
 };
 
 std::unique_ptr<PipeReader> g_pipeReader;
