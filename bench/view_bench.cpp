@@ -276,8 +276,8 @@ BENCHMARK(BM_ScrollRepaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A loupe update on pointer motion: the move handled and the loupe repainted, next to the plain
-// widget drawing the same 20 x 20 picture pixels over 160 x 160.
+// A loupe update on pointer motion: the move handled and the loupe repainted, next to a plain
+// widget of the loupe's size drawing the picture around the same position magnified 8 times.
 void BM_LoupeUpdate(benchmark::State& state) {
   const std::string& chart = Charts().file(static_cast<int>(state.range(0)));
   Window window(chart);
@@ -287,7 +287,7 @@ void BM_LoupeUpdate(benchmark::State& state) {
   QWidget* loupe = window.form().findChild<QWidget*>(QStringLiteral("Loupe"));
   PlainView plain;
   plain.image = window.form().picture().image();
-  plain.resize(160, 160);
+  plain.resize(loupe ? loupe->size() : QSize(160, 160));
   plain.show();
   if (!QTest::qWaitForWindowExposed(&plain)) std::fprintf(stderr, "not exposed\n");
   std::vector<double> ours, peer;
@@ -301,8 +301,14 @@ void BM_LoupeUpdate(benchmark::State& state) {
     QApplication::sendEvent(&window.view(), &move);
     loupe->repaint();
     ours.push_back(MillisecondsSince(start));
+    // The same area as the loupe shows: its size changes with the length of its reading.
+    if (plain.size() != loupe->size()) {
+      plain.resize(loupe->size());
+      QTest::qWait(1);
+    }
     const double sx = window.form().state().ScaleX, sy = window.form().state().ScaleY;
-    plain.source = QRectF(at.x() * sx - 10, at.y() * sy - 10, 20, 20);
+    const double w = plain.width() / 8.0, h = plain.height() / 8.0;
+    plain.source = QRectF(at.x() * sx - w / 2, at.y() * sy - h / 2, w, h);
     peer.push_back(timedRepaint(plain, plain.rect()));
     state.SetIterationTime(ours.back() / 1000.0);
   }

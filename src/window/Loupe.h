@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "model/DigitizerState.h"
+#include "window/TextCells.h"
 
 namespace zelm {
 
@@ -53,11 +54,14 @@ class Loupe final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void magnify(const Bitmap& bitmap, PicturePoint point);
   void place(const QPoint& pointer);
 
   QImage m_magnified;
   QPointF m_cross;  // the position within the square
   LoupeReading m_reading;
+  TextCells m_text;
+  QImage m_line;  // the reading as drawn
 };
 
 }  // namespace zelm

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 #include "picture/Picture.h"
 #include "window/Loupe.h"
 #include "window/PictureView.h"
+#include "window/TextCells.h"
 #include "window/WindowPlacement.h"
 
 using namespace zelm;
@@ -68,6 +70,35 @@ QPointF pictureUnder(WindowHarness& w, QPoint inViewport) {
   return QPointF(at.x() * w.state().ScaleX, at.y() * w.state().ScaleY);
 }
 
+/// The share of pixels of two images of the same size that differ by no more than `levels` in
+/// every colour.
+double ShareAlike(const QImage& a, const QImage& b, int levels) {
+  if (a.size() != b.size() || a.isNull()) return 0;
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  int alike = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    for (int column = 0; column < x.width(); ++column) {
+      const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+      alike += std::abs(qRed(p) - qRed(q)) <= levels && std::abs(qGreen(p) - qGreen(q)) <= levels &&
+               std::abs(qBlue(p) - qBlue(q)) <= levels;
+    }
+  }
+  return double(alike) / (double(x.width()) * x.height());
+}
+
+/// A line of text as Qt draws it on a background.
+QImage QtLine(const QString& text, const QFont& font, QColor ink, QColor background) {
+  const QFontMetrics metrics(font);
+  QImage image(metrics.horizontalAdvance(text), metrics.height(), QImage::Format_RGB32);
+  image.fill(background);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(ink);
+  painter.drawText(QPointF(0, metrics.ascent()), text);
+  return image;
+}
+
 void setLocale(WindowHarness& w, const QByteArray& name) {
   qputenv("LC_ALL", name);
   QCoreApplication::postEvent(&w.form(), new QEvent(QEvent::LocaleChange));
@@ -94,6 +125,9 @@ class WindowView : public QObject {
   void loupeShowsThePictureAroundThePointer();
   void loupeFollowsARightDragToItsEnd();
   void loupeKeyLeavesTheTextFieldsAlone();
+  void loupePaintsTheSquareCrosshairAndReading();
+  void textCellsDrawTheLineAsQtDoes_data();
+  void textCellsDrawTheLineAsQtDoes();
   void placementIsRemembered();
 };
 
@@ -477,6 +511,84 @@ void WindowView::placementIsRemembered() {
     QVERIFY(RestoreWindowPlacement(w.form(), settings));
   }
   QVERIFY(WindowPlacementFile().endsWith(QStringLiteral("/window.ini")));
+}
+
+void WindowView::loupePaintsTheSquareCrosshairAndReading() {
+  WindowHarness w;
+  // Red at the picture's top left pixel, white elsewhere; stretched at scales 1.0.
+  QByteArray bytes = BmpBytes(631, 485, 24);
+  const int stride = (631 * 3 + 3) / 4 * 4;
+  const int top = 485 - 1;
+  bytes[54 + top * stride + 0] = 0;
+  bytes[54 + top * stride + 1] = 0;
+  const QString file = w.path(QStringLiteral("corner.bmp"));
+  WriteFile(file, bytes);
+  w.load(file);
+  hover(w, {0, 0});
+  const Loupe& loupe = w.form().loupe();
+  QVERIFY(loupe.isVisible());
+  // The picture pixel (0, 0) right of and below the centre, dark beyond the picture's edges.
+  const QImage square = loupe.magnified();
+  const QRgb dark = loupe.palette().color(QPalette::Dark).rgb() & 0xFFFFFF;
+  QCOMPARE(square.pixel(80, 80) & 0xFFFFFF, 0xFF0000u);
+  QCOMPARE(square.pixel(87, 87) & 0xFFFFFF, 0xFF0000u);
+  QCOMPARE(square.pixel(88, 80) & 0xFFFFFF, 0xFFFFFFu);
+  QCOMPARE(square.pixel(79, 80) & 0xFFFFFF, dark);
+  QCOMPARE(square.pixel(80, 79) & 0xFFFFFF, dark);
+  QCOMPARE(square.pixel(0, 0) & 0xFFFFFF, dark);
+  QCOMPARE(square.pixel(159, 159) & 0xFFFFFF, 0xFFFFFFu);
+
+  const QImage shown =
+      const_cast<Loupe&>(loupe).grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(shown.size(), loupe.size());
+  const int left = (loupe.width() - Loupe::kSide) / 2;
+  // The frame, the crosshair's arms with the gap around the pixel, the square's pixels.
+  const QRgb frame = loupe.palette().color(QPalette::Shadow).rgb();
+  QCOMPARE(shown.pixel(0, 0), frame);
+  QCOMPARE(shown.pixel(shown.width() - 1, shown.height() - 1), frame);
+  QCOMPARE(shown.pixel(left + 60, 80) & 0xFFFFFF, 0u);
+  QCOMPARE(shown.pixel(left + 80, 140) & 0xFFFFFF, 0u);
+  QCOMPARE(shown.pixel(left + 84, 84) & 0xFFFFFF, 0xFF0000u);
+  QCOMPARE(shown.pixel(left + 100, 100) & 0xFFFFFF, 0xFFFFFFu);
+  // The reading below the square, as Qt draws the same line.
+  QFont unkerned = loupe.font();
+  unkerned.setKerning(false);
+  const QString text = loupe.reading().text();
+  const QImage line =
+      shown.copy(4, Loupe::kSide + 4, QFontMetrics(unkerned).horizontalAdvance(text),
+                 QFontMetrics(unkerned).height());
+  const QImage reference =
+      QtLine(loupe.reading().text(), loupe.font(), loupe.palette().color(QPalette::ToolTipText),
+             loupe.palette().color(QPalette::ToolTipBase));
+  QCOMPARE(loupe.reading().text(), QStringLiteral("0 ; 0"));
+  QVERIFY2(ShareAlike(line, reference, 8) > 0.97, "the reading differs from Qt's own line");
+}
+
+void WindowView::textCellsDrawTheLineAsQtDoes_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("coordinates") << QStringLiteral("1234.5 ; 867.25   P3=( -12.5 ; 100 )");
+  QTest::newRow("decimal comma") << QStringLiteral("0,125 ; 7,5   P11=( 3,25E-5 ; 1E+20 )");
+  QTest::newRow("a message") << QStringLiteral("Floating point division by zero");
+  QTest::newRow("beyond Latin-1") << QStringLiteral("12 ; 5   \u2192 \u03a9");
+  QTest::newRow("one character") << QStringLiteral("7");
+}
+
+void WindowView::textCellsDrawTheLineAsQtDoes() {
+  QFETCH(QString, text);
+  const QFont font = QApplication::font();
+  const QColor ink(Qt::black), background(255, 255, 220);
+  TextCells cells;
+  cells.use(font, ink, background, 1.0);
+  const QImage ours = cells.line(text);
+  const QImage qt = QtLine(text, font, ink, background);
+  QCOMPARE(ours.size(), qt.size());
+  QCOMPARE(cells.width(text), qt.width());
+  QVERIFY2(ShareAlike(ours, qt, 8) > 0.97, "the line differs from Qt's own");
+  // Drawn again from the cells it is the same; in other colours it follows them.
+  QCOMPARE(cells.line(text), ours);
+  cells.use(font, Qt::white, Qt::darkBlue, 1.0);
+  QVERIFY(ShareAlike(cells.line(text), QtLine(text, font, Qt::white, Qt::darkBlue), 8) > 0.97);
+  QVERIFY(cells.line(QString()).isNull());
 }
 
 QTEST_MAIN(WindowView)
