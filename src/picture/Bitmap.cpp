@@ -8,11 +8,11 @@ namespace zelm {
 bool Bitmap::reset(std::int32_t width, std::int32_t height, int bitsPerPixel) {
   const std::size_t stride = static_cast<std::size_t>(strideFor(width, bitsPerPixel));
   const std::size_t size = stride * static_cast<std::size_t>(height);
-  // A tenth more memory than the pixels need may go to rounding up to whole huge pages; at 1
-  // and 4 bits per pixel as much as one byte per pixel, the 8-bit plane drawing and viewing
-  // such a picture take anyway.
+  // A thirty-second more memory than the pixels need may go to rounding up to whole huge
+  // pages (a larger tail is small pages); at 1 and 4 bits per pixel as much as one byte per
+  // pixel, the 8-bit plane drawing and viewing such a picture take anyway.
   const std::size_t slack =
-      size / 10 + (bitsPerPixel <= 4 ? static_cast<std::size_t>(width) * height : 0);
+      size / 32 + (bitsPerPixel <= 4 ? static_cast<std::size_t>(width) * height : 0);
   const bool zeroed = m_pixels.resize(size, slack);
   m_width = width;
   m_height = height;

@@ -85,6 +85,8 @@ const QImage& PictureView::viewImage() {
   const bool fresh = m_imageValid && generation == m_imageGeneration;
   // While the window is being resized the last image stands in, scaled at paint time.
   if (fresh && (m_viewImage.size() == deviceSize() || m_sizeSettling)) return m_viewImage;
+  // The stale image goes first, so that the two are never held at once.
+  m_viewImage = QImage();
   if (m_picture->kind() == Picture::Kind::Bitmap) {
     // In the screen's own pixels, so that a high-resolution screen shows it sharp.
     m_viewImage = ViewImage(m_picture->bitmap(), deviceSize());
