@@ -15,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "picture/Bitmap.h"
@@ -28,9 +29,9 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
 // A chart: white paper, a grid every 100 pixels and a dark curve, in the bitmap's own format.
-inline Bitmap MakeChart(int bitsPerPixel) {
+inline Bitmap MakeChart(int bitsPerPixel, int width = kWidth, int height = kHeight) {
   Bitmap bitmap;
-  bitmap.reset(kWidth, kHeight, bitsPerPixel);
+  bitmap.reset(width, height, bitsPerPixel);
   if (bitsPerPixel == 8) {
     for (std::uint32_t i = 0; i < 256; ++i)
       bitmap.colorTable().push_back(i << 16 | i << 8 | i);
@@ -38,24 +39,24 @@ inline Bitmap MakeChart(int bitsPerPixel) {
   Canvas canvas(bitmap);
   canvas.SetBrushStyle(BrushStyle::Clear);
   canvas.SetPenColor(MakeColor(255, 255, 255));
-  canvas.SetPenWidth(kHeight * 3);
-  canvas.SetPenPosition(0, kHeight / 2);
-  canvas.DrawLineTo(kWidth, kHeight / 2);
+  canvas.SetPenWidth(height * 3);
+  canvas.SetPenPosition(0, height / 2);
+  canvas.DrawLineTo(width, height / 2);
   canvas.SetPenWidth(1);
   canvas.SetPenColor(MakeColor(192, 192, 192));
-  for (int x = 0; x < kWidth; x += 100) {
+  for (int x = 0; x < width; x += 100) {
     canvas.SetPenPosition(x, 0);
-    canvas.DrawLineTo(x, kHeight);
+    canvas.DrawLineTo(x, height);
   }
-  for (int y = 0; y < kHeight; y += 100) {
+  for (int y = 0; y < height; y += 100) {
     canvas.SetPenPosition(0, y);
-    canvas.DrawLineTo(kWidth, y);
+    canvas.DrawLineTo(width, y);
   }
   canvas.SetPenColor(MakeColor(32, 32, 32));
   canvas.SetPenWidth(5);
-  canvas.SetPenPosition(0, kHeight - 1);
-  for (int x = 0; x <= kWidth; x += 50)
-    canvas.DrawLineTo(x, kHeight - 1 - x * x / 9000);
+  canvas.SetPenPosition(0, height - 1);
+  for (int x = 0; x <= width; x += 50)
+    canvas.DrawLineTo(x, height - 1 - x * x / 9000);
   return bitmap;
 }
 
@@ -72,17 +73,19 @@ class ChartFiles {
     std::filesystem::remove_all(m_folder, ignored);
   }
 
-  const std::string& file(int bitsPerPixel) {
-    auto found = m_files.find(bitsPerPixel);
+  const std::string& file(int bitsPerPixel, int width = kWidth, int height = kHeight) {
+    const auto key = std::make_tuple(bitsPerPixel, width, height);
+    auto found = m_files.find(key);
     if (found != m_files.end()) return found->second;
-    const std::string name = m_folder + "/chart" + std::to_string(bitsPerPixel) + ".bmp";
-    WriteBmpFile(MakeChart(bitsPerPixel), name);
-    return m_files.emplace(bitsPerPixel, name).first->second;
+    const std::string name = m_folder + "/chart" + std::to_string(bitsPerPixel) + "-" +
+                             std::to_string(width) + "x" + std::to_string(height) + ".bmp";
+    WriteBmpFile(MakeChart(bitsPerPixel, width, height), name);
+    return m_files.emplace(key, name).first->second;
   }
 
  private:
   std::string m_folder;
-  std::map<int, std::string> m_files;
+  std::map<std::tuple<int, int, int>, std::string> m_files;
 };
 
 inline ChartFiles& Charts() {

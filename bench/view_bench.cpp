@@ -148,8 +148,17 @@ struct Timing {
 
 enum class Action { Load, Axis, Pick };
 
+// The chart of a response or memory benchmark: the 6000 x 4000 chart at a depth, or with
+// scan:1 the 16000 x 16000 8-bit scan.
+constexpr int kScanSide = 16000;
+
+const std::string& ChartOf(const benchmark::State& state) {
+  const int bits = static_cast<int>(state.range(0));
+  return state.range(1) ? Charts().file(bits, kScanSide, kScanSide) : Charts().file(bits);
+}
+
 void BM_Response(benchmark::State& state, Action action) {
-  const std::string& chart = Charts().file(static_cast<int>(state.range(0)));
+  const std::string& chart = ChartOf(state);
   std::vector<std::uint8_t> buffer(std::filesystem::file_size(chart));
   ReadFloor(chart, buffer);
   Window window(chart);
@@ -436,7 +445,9 @@ std::string g_self;
 
 void BM_PeakMemory(benchmark::State& state) {
   const int bits = static_cast<int>(state.range(0));
-  const std::string& chart = Charts().file(bits);
+  const std::string& chart = ChartOf(state);
+  const int width = state.range(1) ? kScanSide : kWidth;
+  const int height = state.range(1) ? kScanSide : kHeight;
   long idle = 0, peak = 0;
   for (auto _ : state) {
     const std::string command = g_self + " --zelm-memory=" + chart;
@@ -449,7 +460,7 @@ void BM_PeakMemory(benchmark::State& state) {
     if (::pclose(child) != 0) state.SkipWithError("the memory scenario failed");
   }
   const double mib = 1024.0 * 1024.0;
-  const double pixels = static_cast<double>(Bitmap::strideFor(6000, bits)) * 4000;
+  const double pixels = static_cast<double>(Bitmap::strideFor(width, bits)) * height;
   const double viewImage = 631.0 * 485.0 * 4;
   const double allowed = pixels * 1.1 + viewImage + idle * 1024.0;
   state.counters["idle_MiB"] = idle / 1024.0;
@@ -459,20 +470,19 @@ void BM_PeakMemory(benchmark::State& state) {
   state.counters["peak/allowed"] = peak * 1024.0 / allowed;
 }
 
-#define ZELM_BY_DEPTH(bench, iterations) \
-  BENCHMARK(bench)                       \
-      ->ArgName("bits")                  \
-      ->Arg(32)                          \
-      ->Arg(24)                          \
-      ->Arg(8)                           \
-      ->Iterations(iterations)           \
-      ->UseManualTime()                  \
-      ->Unit(benchmark::kMillisecond)
+// The 6000 x 4000 chart at every depth and the 16000 x 16000 8-bit scan.
+#define ZELM_BY_CHART(bench)       \
+  BENCHMARK(bench)                 \
+      ->ArgNames({"bits", "scan"}) \
+      ->Args({32, 0})              \
+      ->Args({24, 0})              \
+      ->Args({8, 0})               \
+      ->Args({8, 1})
 
-ZELM_BY_DEPTH(BM_Load, 10);
-ZELM_BY_DEPTH(BM_Axis, 15);
-ZELM_BY_DEPTH(BM_Pick, 20);
-BENCHMARK(BM_PeakMemory)->ArgName("bits")->Arg(32)->Arg(24)->Arg(8)->Iterations(1);
+ZELM_BY_CHART(BM_Load)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+ZELM_BY_CHART(BM_Axis)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+ZELM_BY_CHART(BM_Pick)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+ZELM_BY_CHART(BM_PeakMemory)->Iterations(1);
 
 }  // namespace
 }  // namespace zelm

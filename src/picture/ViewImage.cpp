@@ -142,6 +142,9 @@ constexpr int kLanes<Bgrx32> = 4;
 // packed into one 64-bit word, 21 bits apiece (B, G, R from the low end), so that the sums down
 // take one add per pixel. A sum down stays below 255 × the picture's height < 2^21, so the
 // channels never carry into each other, also when a packed sum is multiplied by a weight.
+// Taller pictures (scans) pack only the plain sum of the rows between a view row's first and
+// last, which stays below 255 × the rows a view row covers; the weighted rows and the line of
+// sums have a lane per channel.
 constexpr int kPackedBits = 21;
 constexpr std::uint64_t kPackedMask = (std::uint64_t{1} << kPackedBits) - 1;
 
@@ -153,20 +156,40 @@ struct Packed {
   }
 };
 
+// Packed rows between, a lane per channel in the line of sums.
+template <int Bits>
+struct PackedBetween : Packed<Bits> {};
+
 template <typename Reader>
 constexpr bool kIsPacked = false;
 template <int Bits>
 constexpr bool kIsPacked<Packed<Bits>> = true;
 template <int Bits>
+constexpr bool kIsPacked<PackedBetween<Bits>> = true;
+template <int Bits>
 constexpr int kLanes<Packed<Bits>> = 1;
+template <int Bits>
+constexpr int kLanes<PackedBetween<Bits>> = 1;
 
-// Channel k (B, G, R) of picture column j in a line of sums.
+// Whether the line of sums down is packed too, and its lanes per picture pixel.
+template <typename Reader>
+constexpr bool kDownPacked = kIsPacked<Reader>;
+template <int Bits>
+constexpr bool kDownPacked<PackedBetween<Bits>> = false;
+template <typename Reader>
+constexpr int kDownLanes = kDownPacked<Reader> || !kIsPacked<Reader> ? kLanes<Reader> : 3;
+
+std::uint64_t unpacked(std::uint64_t packed, int k) {
+  return (packed >> (kPackedBits * k)) & kPackedMask;
+}
+
+// Channel k (B, G, R) of picture column j in the line of sums down.
 template <typename Reader, typename Sum>
 std::uint64_t channelSum(const Sum* sums, std::int32_t j, int k) {
-  if constexpr (kIsPacked<Reader>)
-    return (sums[j] >> (kPackedBits * k)) & kPackedMask;
+  if constexpr (kDownPacked<Reader>)
+    return unpacked(sums[j], k);
   else
-    return sums[j * kLanes<Reader> + k];
+    return sums[j * kDownLanes<Reader> + k];
 }
 
 // Adds a picture row's channels over the columns first..last to the sums, times the weight; the
@@ -180,9 +203,15 @@ void addRow(const Reader& read, const std::uint8_t* row, std::int32_t first, std
     const std::size_t count = static_cast<std::size_t>(last - first + 1) * kLanes<Reader>;
     for (std::size_t i = 0; i < count; ++i)
       sums[i] += Weighted ? bytes[i] * weight : bytes[i];
-  } else if constexpr (kIsPacked<Reader>) {
+  } else if constexpr (kIsPacked<Reader> && (kDownPacked<Reader> || !Weighted)) {
     for (std::int32_t x = first; x <= last; ++x, ++sums)
       *sums += Weighted ? read(row, x) * weight : read(row, x);
+  } else if constexpr (kIsPacked<Reader>) {
+    for (std::int32_t x = first; x <= last; ++x, sums += 3) {
+      const std::uint64_t c = read(row, x);
+      for (int k = 0; k < 3; ++k)
+        sums[k] += static_cast<Sum>(unpacked(c, k)) * weight;
+    }
   } else {
     for (std::int32_t x = first; x <= last; ++x, sums += 3) {
       const std::uint32_t c = read(row, x);
@@ -197,12 +226,14 @@ void addRow(const Reader& read, const std::uint8_t* row, std::int32_t first, std
 template <typename Sum, typename Reader>
 void makeRows(const Reader& read, const Bitmap& bitmap, const AxisMap& columns, const AxisMap& rows,
               std::size_t from, std::size_t to, uchar* bits, qsizetype bytesPerLine) {
-  constexpr int lanes = kLanes<Reader>;
+  constexpr int lanes = kDownLanes<Reader>;
+  using Between = std::conditional_t<kIsPacked<Reader>, std::uint64_t, Sum>;
   const std::int32_t first = columns.spans.front().first;
   const Span& lastSpan = columns.spans.back();
   const std::int32_t last = lastSpan.first + lastSpan.count - 1;
-  std::vector<Sum> down(static_cast<std::size_t>(last - first + 1) * lanes);
-  std::vector<Sum> between(down.size());
+  const auto pixels = static_cast<std::size_t>(last - first + 1);
+  std::vector<Sum> down(pixels * lanes);
+  std::vector<Between> between(pixels * kLanes<Reader>);
   const double scale = 1.0 / (static_cast<double>(columns.total) * static_cast<double>(rows.total));
   const auto inner = static_cast<std::uint64_t>(columns.innerWeight);
   for (std::size_t oy = from; oy < to; ++oy) {
@@ -224,14 +255,20 @@ void makeRows(const Reader& read, const Bitmap& bitmap, const AxisMap& columns, 
                    static_cast<Sum>(span.lastWeight), down.data());
     }
     if (span.count > 2) {
-      std::fill(between.begin(), between.end(), Sum{0});
+      std::fill(between.begin(), between.end(), Between{0});
       for (std::int32_t i = 1; i < span.count - 1; ++i)
-        addRow<false>(read, bitmap.row(span.first + i), first, last, Sum{1}, between.data());
+        addRow<false>(read, bitmap.row(span.first + i), first, last, Between{1}, between.data());
       const auto weight = static_cast<Sum>(rows.innerWeight);
       Sum* __restrict sums = down.data();
-      const Sum* __restrict plain = between.data();
-      for (std::size_t i = 0; i < down.size(); ++i)
-        sums[i] += plain[i] * weight;
+      const Between* __restrict plain = between.data();
+      if constexpr (kIsPacked<Reader> && !kDownPacked<Reader>) {
+        for (std::size_t j = 0; j < pixels; ++j, sums += 3)
+          for (int k = 0; k < 3; ++k)
+            sums[k] += static_cast<Sum>(unpacked(plain[j], k)) * weight;
+      } else {
+        for (std::size_t i = 0; i < down.size(); ++i)
+          sums[i] += plain[i] * weight;
+      }
     }
     for (std::size_t ox = 0; ox < columns.spans.size(); ++ox) {
       const Span& c = columns.spans[ox];
@@ -291,7 +328,11 @@ void makeImage(const Reader& read, const Bitmap& bitmap, const AxisMap& columns,
                const AxisMap& rows, ViewThreads threads, QImage& image) {
   if constexpr (std::is_same_v<Reader, Indexed<1>> || std::is_same_v<Reader, Indexed<4>> ||
                 std::is_same_v<Reader, Indexed<8>>) {
-    if (static_cast<std::uint64_t>(rows.total) * 255 <= kPackedMask) {
+    std::int64_t tallestSpan = 0;
+    for (const Span& span : rows.spans)
+      tallestSpan = std::max<std::int64_t>(tallestSpan, span.count);
+    const bool packedDown = static_cast<std::uint64_t>(rows.total) * 255 <= kPackedMask;
+    if (packedDown || static_cast<std::uint64_t>(tallestSpan) * 255 <= kPackedMask) {
       constexpr int bits = std::is_same_v<Reader, Indexed<1>>   ? 1
                            : std::is_same_v<Reader, Indexed<4>> ? 4
                                                                 : 8;
@@ -301,8 +342,15 @@ void makeImage(const Reader& read, const Bitmap& bitmap, const AxisMap& columns,
         packed[i] = (c & 0xFF) | std::uint64_t{c >> 8 & 0xFF} << kPackedBits |
                     std::uint64_t{c >> 16 & 0xFF} << (2 * kPackedBits);
       }
-      makeImageWith<std::uint64_t>(Packed<bits>{packed.data()}, bitmap, columns, rows, threads,
-                                   image);
+      if (packedDown)
+        makeImageWith<std::uint64_t>(Packed<bits>{packed.data()}, bitmap, columns, rows, threads,
+                                     image);
+      else if (static_cast<std::uint64_t>(rows.total) * 255 < (std::uint64_t{1} << 32))
+        makeImageWith<std::uint32_t>(PackedBetween<bits>{{packed.data()}}, bitmap, columns, rows,
+                                     threads, image);
+      else
+        makeImageWith<std::uint64_t>(PackedBetween<bits>{{packed.data()}}, bitmap, columns, rows,
+                                     threads, image);
       return;
     }
   }

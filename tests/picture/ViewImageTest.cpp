@@ -103,8 +103,11 @@ const Sizes kSizes[] = {
     {"enlarged", {3, 2}, {7, 5}},
     {"shrunk across, enlarged down", {9, 3}, {4, 7}},
     {"the same size", {6, 5}, {6, 5}},
-    // Indexed sums are packed three to a word up to 8223 rows; beyond, each has its own.
+    // Indexed sums are packed three to a word up to 8223 rows; beyond, only the rows between a
+    // view row's first and last are, up to 8223 of them; beyond, each channel has its own sum.
     {"taller than packed sums hold", {3, 9000}, {2, 7}},
+    {"taller than packed sums hold, a few rows to a view row", {3, 9000}, {2, 1000}},
+    {"more rows to a view pixel than packed sums hold", {2, 18000}, {1, 2}},
 };
 
 class ViewImageTest : public ::testing::TestWithParam<PixelFormat> {};
