@@ -21,10 +21,19 @@ void TextCells::use(const QFont& font, QColor text, QColor background, qreal dev
   m_background = background;
   m_ratio = devicePixelRatio;
   m_cells = {};
+  const int ink[3] = {text.blue(), text.green(), text.red()};
+  const int paper[3] = {background.blue(), background.green(), background.red()};
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 256; ++c)
+      m_ink[k][c] = static_cast<std::uint8_t>(paper[k] + ((ink[k] - paper[k]) * c + 127) / 255);
 }
 
 bool TextCells::cellsCanDraw(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; });
+}
+
+int TextCells::lineHeight() const {
+  return std::max(1, static_cast<int>(std::ceil(QFontMetricsF(m_font).height() * m_ratio)));
 }
 
 const TextCells::Cell& TextCells::cell(char16_t character) {
@@ -34,16 +43,14 @@ const TextCells::Cell& TextCells::cell(char16_t character) {
   const QFontMetricsF metrics(m_font);
   const QChar c(character);
   cell.advance = metrics.horizontalAdvance(c);
+  if (!c.isPrint() || c.isSpace()) return cell;
   // Room for what a glyph draws beyond its advance on either side.
-  const int pad = static_cast<int>(std::ceil(metrics.height() * m_ratio / 4));
+  const int pad = static_cast<int>(std::ceil(metrics.height() * m_ratio / 2));
   const int width = static_cast<int>(std::ceil(cell.advance * m_ratio)) + 2 * pad + 1;
-  const int height = static_cast<int>(std::ceil(metrics.height() * m_ratio));
-  const bool ink = c.isPrint() && !c.isSpace();
+  const int height = lineHeight();
   for (int offset = 0; offset < kOffsets; ++offset) {
-    QImage& image = cell.coverage[static_cast<std::size_t>(offset)];
-    image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::black);
-    if (!ink) continue;
     image.setDevicePixelRatio(m_ratio);
     QPainter painter(&image);
     painter.setFont(m_font);
@@ -51,7 +58,30 @@ const TextCells::Cell& TextCells::cell(char16_t character) {
     painter.drawText(QPointF((pad + double(offset) / kOffsets) / m_ratio, metrics.ascent()),
                      QString(c));
     painter.end();
-    image.setDevicePixelRatio(1);
+    // Only the box of the pixels the glyph touches is kept.
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < width; ++x) {
+        if ((row[x] & 0xFFFFFF) == 0) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) continue;
+    Coverage& coverage = cell.coverage[static_cast<std::size_t>(offset)];
+    coverage.left = left - pad;
+    coverage.top = top;
+    coverage.width = right - left + 1;
+    coverage.height = bottom - top + 1;
+    coverage.pixels.reserve(static_cast<std::size_t>(coverage.width) * coverage.height);
+    for (int y = top; y <= bottom; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = left; x <= right; ++x)
+        coverage.pixels.push_back(row[x] & 0xFFFFFF);
+    }
   }
   return cell;
 }
@@ -60,7 +90,7 @@ QImage TextCells::laidOut(const QString& text) const {
   const QFontMetricsF metrics(m_font);
   QImage image(
       std::max(1, static_cast<int>(std::lround(metrics.horizontalAdvance(text) * m_ratio))),
-      std::max(1, static_cast<int>(std::ceil(metrics.height() * m_ratio))), QImage::Format_RGB32);
+      lineHeight(), QImage::Format_RGB32);
   image.setDevicePixelRatio(m_ratio);
   image.fill(m_background);
   QPainter painter(&image);
@@ -82,60 +112,60 @@ int TextCells::width(const QString& text) {
 QImage TextCells::line(const QString& text) {
   if (text.isEmpty()) return QImage();
   if (!cellsCanDraw(text)) return laidOut(text);
-  const int logicalWidth = std::max(1, width(text));
-  const int width = std::max(1, static_cast<int>(std::lround(logicalWidth * m_ratio)));
-  const int height = cell(text.front().unicode()).coverage[0].height();
-  const int pad = static_cast<int>(std::ceil(QFontMetricsF(m_font).height() * m_ratio / 4));
-  // The coverage of every device pixel of the line, three channels, glyph by glyph.
-  std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height * 3, 0);
+  const int width = std::max(1, static_cast<int>(std::lround(this->width(text) * m_ratio)));
+  const int height = lineHeight();
+  // The coverage of every device pixel of the line, glyph by glyph.
+  std::vector<std::uint32_t> covered(static_cast<std::size_t>(width) * height, 0);
   qreal position = 0;  // device pixels
   for (const QChar c : text) {
     const Cell& cell = m_cells[c.unicode()];
     // Qt places a glyph at the quarter pixel at or before its position and 1/64 pixel on.
     const qreal start = std::floor(position);
     int offset = static_cast<int>(std::floor((position - start + 1.0 / 64) * kOffsets));
-    int left = static_cast<int>(start) - pad;
+    int at = static_cast<int>(start);
     if (offset >= kOffsets) {
       offset = 0;
-      ++left;
+      ++at;
     }
     position += cell.advance * m_ratio;
-    if (!c.isPrint() || c.isSpace()) continue;
-    const QImage& glyph = cell.coverage[static_cast<std::size_t>(offset)];
+    const Coverage& glyph = cell.coverage[static_cast<std::size_t>(offset)];
+    const int left = at + glyph.left;
     const int from = std::max(0, -left);
-    const int to = std::min(glyph.width(), width - left);
-    for (int y = 0; y < height; ++y) {
-      const auto* in = reinterpret_cast<const QRgb*>(glyph.constBits() + y * glyph.bytesPerLine());
-      std::uint8_t* out = coverage.data() + (static_cast<std::size_t>(y) * width + left) * 3;
+    const int to = std::min(glyph.width, width - left);
+    for (int y = 0; y < glyph.height; ++y) {
+      const std::uint32_t* in = glyph.pixels.data() + static_cast<std::size_t>(y) * glyph.width;
+      std::uint32_t* out = covered.data() + static_cast<std::size_t>(glyph.top + y) * width + left;
       for (int x = from; x < to; ++x) {
-        const QRgb p = in[x];
-        if (p == 0xFF000000u) continue;
-        std::uint8_t* o = out + x * 3;
-        // Glyphs that share a pixel cover it as if drawn one over the other.
-        const int add[3] = {qRed(p), qGreen(p), qBlue(p)};
-        for (int k = 0; k < 3; ++k)
-          o[k] = static_cast<std::uint8_t>(o[k] + add[k] - (o[k] * add[k] + 127) / 255);
+        const std::uint32_t add = in[x];
+        std::uint32_t& o = out[x];
+        if (o == 0) {
+          o = add;
+        } else if (add != 0) {
+          // Glyphs that share a pixel cover it as if drawn one over the other.
+          std::uint32_t sum = 0;
+          for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = o >> (8 * k) & 0xFF, b = add >> (8 * k) & 0xFF;
+            sum |= (a + b - (a * b + 127) / 255) << (8 * k);
+          }
+          o = sum;
+        }
       }
     }
   }
   // The ink laid over the background by the coverage.
   QImage image(width, height, QImage::Format_RGB32);
   image.setDevicePixelRatio(m_ratio);
-  const int bg[3] = {m_background.red(), m_background.green(), m_background.blue()};
-  const int fg[3] = {m_text.red(), m_text.green(), m_text.blue()};
   const QRgb plain = m_background.rgb() | 0xFF000000u;
+  uchar* const bits = image.bits();
+  const auto stride = static_cast<std::size_t>(image.bytesPerLine());
+  const std::uint32_t* in = covered.data();
   for (int y = 0; y < height; ++y) {
-    auto* out = reinterpret_cast<QRgb*>(image.bits() + y * image.bytesPerLine());
-    const std::uint8_t* in = coverage.data() + static_cast<std::size_t>(y) * width * 3;
-    for (int x = 0; x < width; ++x, in += 3) {
-      if ((in[0] | in[1] | in[2]) == 0) {
-        out[x] = plain;
-        continue;
-      }
-      int rgb[3];
-      for (int k = 0; k < 3; ++k)
-        rgb[k] = bg[k] + ((fg[k] - bg[k]) * in[k] + 127) / 255;
-      out[x] = qRgb(rgb[0], rgb[1], rgb[2]);
+    auto* out = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < width; ++x, ++in) {
+      const std::uint32_t c = *in;
+      out[x] = c == 0 ? plain
+                      : 0xFF000000u | std::uint32_t{m_ink[2][c >> 16 & 0xFF]} << 16 |
+                            std::uint32_t{m_ink[1][c >> 8 & 0xFF]} << 8 | m_ink[0][c & 0xFF];
     }
   }
   return image;

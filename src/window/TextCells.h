@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -29,20 +31,28 @@ class TextCells {
 
  private:
   static constexpr int kOffsets = 4;  // glyph positions within a pixel
+  /// What a glyph covers of the device pixels in its box, 0x00RRGGBB from 0 (nothing) to
+  /// 0x00FFFFFF (all), the box placed relative to the glyph's pixel position.
+  struct Coverage {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+  };
   struct Cell {
-    /// The glyph's coverage of each device pixel, white on black, at each offset.
-    std::array<QImage, kOffsets> coverage;
-    qreal advance = 0;  // logical pixels
+    std::array<Coverage, kOffsets> coverage;  // at each quarter-pixel offset
+    qreal advance = 0;                        // logical pixels
     bool made = false;
   };
   static bool cellsCanDraw(const QString& text);
   const Cell& cell(char16_t character);
   QImage laidOut(const QString& text) const;
+  int lineHeight() const;
 
   QFont m_font;
   QColor m_text, m_background;
   qreal m_ratio = 1;
   std::array<Cell, 256> m_cells;
+  /// The colour of each channel at each coverage: blue, green, red.
+  std::array<std::array<std::uint8_t, 256>, 3> m_ink{};
 };
 
 }  // namespace zelm
