@@ -1,14 +1,16 @@
 // What the user waits for in the real window on a 6000 x 4000 chart at 32, 24 and 8 bits per
 // pixel, next to the floor F, a bare read() of the chart's file measured in the same iteration:
 // - a LOAD from the confirmed open dialog to the repainted view, an axis and a point pick from
-//   the mouse release to the repainted view (goals: LOAD <= 20 F, axis and pick <= 10 F);
+//   the mouse release to the repainted view (goals: LOAD <= 20 F, axis and pick <= 10 F), also
+//   on a 16000 x 16000 8-bit scan (scan:1);
 // - the full redraw a resize ends with, in a window grown to the screen (the model's redraw
 //   within its goal of 4 F at 24 and 32 bits, and with the repainted view);
 // - repaints while scrolling the unstretched view at 100 % and 1600 %, and a loupe update on
 //   pointer motion, each next to a plain QPainter::drawImage of the same area (goal: <= 1.5 x);
 // - the view's image alone, ours from the bitmap's format next to Qt's smooth scaling;
 // - the process's peak memory over a LOAD, both axes and a pick, in a fresh process of its own,
-//   next to what it may take: the pixels and a tenth, the view's image and the idle window.
+//   next to what it may take: the pixels and a tenth, the view's image and the idle window, for
+//   the chart at every depth and the scan.
 // The counters are medians.
 #include <benchmark/benchmark.h>
 
