@@ -87,8 +87,9 @@ double ShareAlike(const QImage& a, const QImage& b, int levels) {
   return double(alike) / (double(x.width()) * x.height());
 }
 
-/// A line of text as Qt draws it on a background.
-QImage QtLine(const QString& text, const QFont& font, QColor ink, QColor background) {
+/// A line of text as Qt draws it on a background, without kerning.
+QImage QtLine(const QString& text, QFont font, QColor ink, QColor background) {
+  font.setKerning(false);
   const QFontMetrics metrics(font);
   QImage image(metrics.horizontalAdvance(text), metrics.height(), QImage::Format_RGB32);
   image.fill(background);
