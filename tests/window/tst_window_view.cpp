@@ -87,11 +87,13 @@ double ShareAlike(const QImage& a, const QImage& b, int levels) {
   return double(alike) / (double(x.width()) * x.height());
 }
 
-/// A line of text as Qt draws it on a background, without kerning.
-QImage QtLine(const QString& text, QFont font, QColor ink, QColor background) {
+/// A line of text as Qt draws it on a background, without kerning, at a device pixel ratio.
+QImage QtLine(const QString& text, QFont font, QColor ink, QColor background, qreal ratio = 1) {
   font.setKerning(false);
   const QFontMetrics metrics(font);
-  QImage image(metrics.horizontalAdvance(text), metrics.height(), QImage::Format_RGB32);
+  QImage image(qRound(metrics.horizontalAdvance(text) * ratio), qRound(metrics.height() * ratio),
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(background);
   QPainter painter(&image);
   painter.setFont(font);
@@ -567,28 +569,39 @@ void WindowView::loupePaintsTheSquareCrosshairAndReading() {
 
 void WindowView::textCellsDrawTheLineAsQtDoes_data() {
   QTest::addColumn<QString>("text");
-  QTest::newRow("coordinates") << QStringLiteral("1234.5 ; 867.25   P3=( -12.5 ; 100 )");
-  QTest::newRow("decimal comma") << QStringLiteral("0,125 ; 7,5   P11=( 3,25E-5 ; 1E+20 )");
-  QTest::newRow("a message") << QStringLiteral("Floating point division by zero");
-  QTest::newRow("beyond Latin-1") << QStringLiteral("12 ; 5   \u2192 \u03a9");
-  QTest::newRow("one character") << QStringLiteral("7");
+  QTest::addColumn<qreal>("ratio");
+  const struct {
+    const char* name;
+    QString text;
+  } lines[] = {{"coordinates", QStringLiteral("1234.5 ; 867.25   P3=( -12.5 ; 100 )")},
+               {"decimal comma", QStringLiteral("0,125 ; 7,5   P11=( 3,25E-5 ; 1E+20 )")},
+               {"a message", QStringLiteral("Floating point division by zero")},
+               {"beyond Latin-1", QStringLiteral("12 ; 5   \u2192 \u03a9")},
+               {"one character", QStringLiteral("7")}};
+  for (const auto& line : lines) {
+    for (const qreal ratio : {1.0, 2.0})
+      QTest::addRow("%s, %gx", line.name, ratio) << line.text << ratio;
+  }
 }
 
 void WindowView::textCellsDrawTheLineAsQtDoes() {
   QFETCH(QString, text);
+  QFETCH(qreal, ratio);
   const QFont font = QApplication::font();
   const QColor ink(Qt::black), background(255, 255, 220);
   TextCells cells;
-  cells.use(font, ink, background, 1.0);
+  cells.use(font, ink, background, ratio);
   const QImage ours = cells.line(text);
-  const QImage qt = QtLine(text, font, ink, background);
+  const QImage qt = QtLine(text, font, ink, background, ratio);
   QCOMPARE(ours.size(), qt.size());
-  QCOMPARE(cells.width(text), qt.width());
+  QCOMPARE(ours.devicePixelRatio(), ratio);
+  QCOMPARE(qRound(cells.width(text) * ratio), qt.width());
   QVERIFY2(ShareAlike(ours, qt, 8) > 0.97, "the line differs from Qt's own");
   // Drawn again from the cells it is the same; in other colours it follows them.
   QCOMPARE(cells.line(text), ours);
-  cells.use(font, Qt::white, Qt::darkBlue, 1.0);
-  QVERIFY(ShareAlike(cells.line(text), QtLine(text, font, Qt::white, Qt::darkBlue), 8) > 0.97);
+  cells.use(font, Qt::white, Qt::darkBlue, ratio);
+  QVERIFY(ShareAlike(cells.line(text), QtLine(text, font, Qt::white, Qt::darkBlue, ratio), 8) >
+          0.97);
   QVERIFY(cells.line(QString()).isNull());
 }
 
