@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -66,6 +68,25 @@ std::optional<std::vector<std::uint8_t>> runIsolated(
   return result;
 }
 
+/// No record of a metafile is longer than the file, and libwmf allocates the longest record's
+/// size, as the header gives it, before it reads one: a header that claims more is corrected in
+/// the copy libwmf reads.
+void limitLongestRecord(std::vector<unsigned char>& bytes) {
+  const auto word32 = [&bytes](std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+           std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+  };
+  constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+  const std::size_t header = bytes.size() >= 4 && word32(0) == kPlaceableKey ? 22 : 0;
+  const std::size_t longestAt = header + 12;  // mtMaxRecord, in 16-bit words
+  if (bytes.size() < longestAt + 4) return;
+  const auto words =
+      static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() / 2, UINT32_MAX));
+  if (word32(longestAt) <= words) return;
+  for (int i = 0; i < 4; ++i)
+    bytes[longestAt + static_cast<std::size_t>(i)] = static_cast<unsigned char>(words >> (8 * i));
+}
+
 /// libwmf's player with its bitmap device, released when it goes (all but the bitmap, which
 /// libwmf gives no way to free: it runs in a process of its own).
 class WmfPlayer {
@@ -88,6 +109,7 @@ class WmfPlayer {
     if (m_failed || !m_api) return false;
     // libwmf reads through a pointer to non-const bytes; it does not write them.
     m_bytes.assign(bytes.begin(), bytes.end());
+    limitLongestRecord(m_bytes);
     if (wmf_mem_open(m_api, m_bytes.data(), static_cast<long>(m_bytes.size())) != wmf_E_None)
       return false;
     wmfD_Rect box{};

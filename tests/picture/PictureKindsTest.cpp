@@ -511,6 +511,42 @@ TEST_P(MetafileDrawing, ShowsItsDrawingAtItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileDrawing, testing::Values("chart.wmf", "chart.emf"));
 
+// A header may claim a longest record of any length; libwmf would ask for that much memory
+// before it read a record. With the address space held to a little above what the process
+// has, the chart is still drawn.
+TEST(MetafileDrawingDeathTest, AHeaderClaimingAHugeRecordIsDrawnWithoutItsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps its own memory beyond any address-space limit";
+#endif
+  TempDir dir;
+  auto bytes = ReadFileBytes(fixture("chart.wmf"));
+  ASSERT_GT(bytes.size(), 40u);
+  // mtMaxRecord, after the placeable header: 0x5A140000 words, about 3 GB.
+  const std::uint8_t huge[] = {0x00, 0x00, 0x14, 0x5A};
+  std::copy(std::begin(huge), std::end(huge), bytes.begin() + 22 + 12);
+  const std::string path = dir.file("huge-record.wmf");
+  WriteFileBytes(path, bytes);
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        std::ifstream status("/proc/self/statm");
+        std::uint64_t pages = 0;
+        status >> pages;
+        limit.rlim_cur = limit.rlim_max = pages * 4096 + (std::uint64_t{512} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        Picture picture;
+        if (!picture.Open(path)) std::exit(2);
+        const QImage image = picture.image();
+        for (int i = 0; i < 24; ++i) {
+          const int x = i % 6 * kCell + kCell / 2;
+          const int y = i / 6 * kCell + kCell / 2;
+          if (CellColour(i) != (image.pixel(x, y) & 0xFFFFFF)) std::exit(1);
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(MetafileDrawing, OneTheLibraryCannotDrawKeepsItsBlankPicture) {
   TempDir dir;
   // A valid placeable header and standard header, and records that end before they begin.
