@@ -455,6 +455,17 @@ TEST(BadInput, PdfPageAskedAtTenThousandDotsPerInchIsRefusedFast) {
   EXPECT_EQ(Picture::Kind::Empty, picture.kind());
 }
 
+// Holds this process's address space to 512 MiB above what it has: an allocation near the size
+// a hostile header claims then fails instead of succeeding unnoticed.
+void HoldAddressSpaceNearWhatItIs() {
+  rlimit limit{};
+  std::ifstream status("/proc/self/statm");
+  std::uint64_t pages = 0;
+  status >> pages;
+  limit.rlim_cur = limit.rlim_max = pages * 4096 + (std::uint64_t{512} << 20);
+  setrlimit(RLIMIT_AS, &limit);
+}
+
 // The bombs are refused before any pixel memory is asked for: with the address space held to a
 // little above what the process has, an allocation of their size would fail differently.
 TEST(BadInputDeathTest, BombsAskForNoMemoryOfTheirSize) {
@@ -468,12 +479,7 @@ TEST(BadInputDeathTest, BombsAskForNoMemoryOfTheirSize) {
     WriteFileBytes(path, bytes);
     EXPECT_EXIT(
         {
-          rlimit limit{};
-          std::ifstream status("/proc/self/statm");
-          std::uint64_t pages = 0;
-          status >> pages;
-          limit.rlim_cur = limit.rlim_max = pages * 4096 + (std::uint64_t{512} << 20);
-          setrlimit(RLIMIT_AS, &limit);
+          HoldAddressSpaceNearWhatItIs();
           Picture picture;
           std::exit(ErrorOf([&] { picture.Open(path); }) == "Bitmap image is too large" ? 0 : 1);
         },
@@ -528,12 +534,7 @@ TEST(MetafileDrawingDeathTest, AHeaderClaimingAHugeRecordIsDrawnWithoutItsMemory
   WriteFileBytes(path, bytes);
   EXPECT_EXIT(
       {
-        rlimit limit{};
-        std::ifstream status("/proc/self/statm");
-        std::uint64_t pages = 0;
-        status >> pages;
-        limit.rlim_cur = limit.rlim_max = pages * 4096 + (std::uint64_t{512} << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        HoldAddressSpaceNearWhatItIs();
         Picture picture;
         if (!picture.Open(path)) std::exit(2);
         const QImage image = picture.image();
