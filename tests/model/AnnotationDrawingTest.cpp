@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "ExampleAxes.h"
 #include "model/CoordinateList.h"
 #include "model/DigitizerState.h"
@@ -15,6 +16,8 @@
 
 namespace zelm {
 namespace {
+
+using test::ErrorOf;
 
 using Log = std::vector<std::string>;
 
@@ -367,12 +370,7 @@ TEST_F(AnnotationDrawing, AFailedReloadDrawsNothingButListsTheTable) {
   state.PointTable[1] = {250, 180};
   state.PointCount = 2;
   log.clear();
-  try {
-    Redraw(state, sources, list, false);
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Cannot open file chart.bmp");
-  }
+  EXPECT_EQ(ErrorOf([&] { Redraw(state, sources, list, false); }), "Cannot open file chart.bmp");
   EXPECT_EQ(log, (Log{"Load chart.bmp", "List Clear", "List P0=( 1 ; 5 )", "List P1=( 3 ; 5 )"}));
   EXPECT_EQ(list.SelectedIndex(), 1);
 }
@@ -386,12 +384,7 @@ TEST_F(AnnotationDrawing, AFailedReloadReportsItsOwnErrorOverTheList) {
   state.PointCount = 1;
   state.XPix = 0;
   log.clear();
-  try {
-    Redraw(state, sources, list, false);
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Cannot open file chart.bmp");
-  }
+  EXPECT_EQ(ErrorOf([&] { Redraw(state, sources, list, false); }), "Cannot open file chart.bmp");
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.SelectedIndex(), -1);
 }
@@ -408,12 +401,7 @@ TEST_F(AnnotationDrawing, APictureWithoutBitmapDrawsNothing) {
 
 TEST_F(AnnotationDrawing, ATickBeyondEveryPixelStopsTheDrawingThere) {
   state.XPix = 1e19;  // Ya.x1 + XPix x sx is no 64-bit position
-  try {
-    DrawAxes(state, sources);
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Invalid floating point operation");
-  }
+  EXPECT_EQ(ErrorOf([&] { DrawAxes(state, sources); }), "Invalid floating point operation");
   ASSERT_EQ(log.size(), 14u);
   EXPECT_EQ(log.back(), "Label 115,40 kg");
 

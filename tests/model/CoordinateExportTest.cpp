@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "ExampleAxes.h"
 #include "model/DigitizerState.h"
 #include "runtime/Error.h"
@@ -16,6 +17,8 @@
 
 namespace zelm {
 namespace {
+
+using test::ErrorOf;
 
 // 1/3 shows all 15 digits, -2.5 a sign and 0.00001 the scientific form; rounded they differ.
 const std::vector<AxisUnits> kPoints = {{0.1, 0.2}, {1.0 / 3.0, -2.5}, {0.00001, 50}};
@@ -202,12 +205,7 @@ TEST_F(ListedPointsTest, APointThatCannotBeConvertedThrowsItsError) {
   addPoint(150, 180);
   ListPoints(state, list, false);
   state.XPix = 0;
-  try {
-    ListedPoints(state, list);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Floating point division by zero");
-  }
+  EXPECT_EQ(ErrorOf([&] { ListedPoints(state, list); }), "Floating point division by zero");
 }
 
 TEST_F(ListedPointsTest, TheCsvFileIsWrittenWithTheStatesUnitsAndTheTextFilesErrors) {
@@ -231,12 +229,8 @@ TEST_F(ListedPointsTest, TheCsvFileIsWrittenWithTheStatesUnitsAndTheTextFilesErr
 
   const std::string missing = dir + "/missing/chart.csv";
   state.XPix = 1;
-  try {
-    WriteCoordinateCsv(state, list, missing);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Cannot create file " + missing);
-  }
+  EXPECT_EQ(ErrorOf([&] { WriteCoordinateCsv(state, list, missing); }),
+            "Cannot create file " + missing);
 }
 
 TEST_F(ListedPointsTest, AFullDeviceIsAStreamWriteError) {
@@ -244,12 +238,7 @@ TEST_F(ListedPointsTest, AFullDeviceIsAStreamWriteError) {
   ListPoints(state, list, false);
   std::ifstream probe("/dev/full");
   if (!probe) GTEST_SKIP() << "no /dev/full";
-  try {
-    WriteCoordinateCsv(state, list, "/dev/full");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Stream write error");
-  }
+  EXPECT_EQ(ErrorOf([&] { WriteCoordinateCsv(state, list, "/dev/full"); }), "Stream write error");
 }
 
 }  // namespace

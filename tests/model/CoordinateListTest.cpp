@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "ExampleAxes.h"
 #include "model/DigitizerState.h"
 #include "runtime/Error.h"
 
 namespace zelm {
 namespace {
+
+using test::ErrorOf;
 
 // The worked example's axes: Y (100, 50)-(100, 300), X (50, 280)-(500, 280), settings all 1.
 class CoordinateListTest : public ::testing::Test {
@@ -83,18 +86,9 @@ TEST_F(CoordinateListTest, LeftOfTheYAxisAndBelowTheXAxisAreNegative) {
 
 TEST_F(CoordinateListTest, AZeroScaleSettingIsAnError) {
   state.XPix = 0;
-  try {
-    ConvertPoint(state, {150, 180});
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Floating point division by zero");
-  }
-  try {
-    ConvertPoint(state, {100, 180});  // on the Y axis: 0 / 0
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Invalid floating point operation");
-  }
+  EXPECT_EQ(ErrorOf([&] { ConvertPoint(state, {150, 180}); }), "Floating point division by zero");
+  // On the Y axis: 0 / 0.
+  EXPECT_EQ(ErrorOf([&] { ConvertPoint(state, {100, 180}); }), "Invalid floating point operation");
 }
 
 // A zero in either field of a scale fails as the product's zero does, whatever the other field
@@ -117,12 +111,7 @@ TEST_F(CoordinateListTest, AZeroInEitherFieldFailsByTheDistance) {
                  << row.units << " units = " << row.pixels << " pixels, x " << row.x);
     state.XDiv = row.units;
     state.XPix = row.pixels;
-    try {
-      ConvertPoint(state, {row.x, 180});
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.message(), row.error);
-    }
+    EXPECT_EQ(ErrorOf([&] { ConvertPoint(state, {row.x, 180}); }), row.error);
   }
 }
 
