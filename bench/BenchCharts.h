@@ -60,6 +60,11 @@ inline Bitmap MakeChart(int bitsPerPixel, int width = kWidth, int height = kHeig
   return bitmap;
 }
 
+// A benchmark over the chart at every depth: 32, 24 and 8 bits per pixel, as "bits".
+inline void EveryDepth(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("bits")->Arg(32)->Arg(24)->Arg(8);
+}
+
 // The charts written once per run into a folder of their own, removed at the end.
 class ChartFiles {
  public:

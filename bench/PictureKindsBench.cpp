@@ -134,23 +134,32 @@ void redraw(zelm::Picture& picture, const std::string& path) {
   }
 }
 
+// Times ours and the peer one after the other in each iteration, so that both run under the same
+// conditions, and reports both medians and their ratio under the names given.
+template <typename Ours, typename Peer>
+void SideBySide(benchmark::State& state, const std::string& oursName, Ours ours,
+                const std::string& peerName, Peer peer) {
+  std::vector<double> ourTimes, peerTimes;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    ours();
+    ourTimes.push_back(since(t));
+    t = Clock::now();
+    peer();
+    peerTimes.push_back(since(t));
+    state.SetIterationTime((ourTimes.back() + peerTimes.back()) / 1000.0);
+  }
+  state.counters[oursName + "_ms"] = median(ourTimes);
+  state.counters[peerName + "_ms"] = median(peerTimes);
+  state.counters[oursName + "/" + peerName] = median(ourTimes) / median(peerTimes);
+}
+
 void BM_LoadAgainstQt(benchmark::State& state, const char* name) {
   const std::string path = file(name);
   openPicture(path);
   qtRead(path);
-  std::vector<double> ours, qt;
-  for (auto _ : state) {
-    auto t = Clock::now();
-    openPicture(path);
-    ours.push_back(since(t));
-    t = Clock::now();
-    qtRead(path);
-    qt.push_back(since(t));
-    state.SetIterationTime((ours.back() + qt.back()) / 1000.0);
-  }
-  state.counters["ours_ms"] = median(ours);
-  state.counters["qt_ms"] = median(qt);
-  state.counters["ours/qt"] = median(ours) / median(qt);
+  SideBySide(
+      state, "ours", [&] { openPicture(path); }, "qt", [&] { qtRead(path); });
 }
 
 void BM_RedrawPngAgainstBmp(benchmark::State& state) {
@@ -159,19 +168,9 @@ void BM_RedrawPngAgainstBmp(benchmark::State& state) {
   if (!fromPng.Open(file("chart.png")) || !fromBmp.Open(file("chart.bmp"))) std::abort();
   redraw(fromPng, file("chart.png"));
   redraw(fromBmp, file("chart.bmp"));
-  std::vector<double> png, bmp;
-  for (auto _ : state) {
-    auto t = Clock::now();
-    redraw(fromPng, file("chart.png"));
-    png.push_back(since(t));
-    t = Clock::now();
-    redraw(fromBmp, file("chart.bmp"));
-    bmp.push_back(since(t));
-    state.SetIterationTime((png.back() + bmp.back()) / 1000.0);
-  }
-  state.counters["png_ms"] = median(png);
-  state.counters["bmp_ms"] = median(bmp);
-  state.counters["png/bmp"] = median(png) / median(bmp);
+  SideBySide(
+      state, "png", [&] { redraw(fromPng, file("chart.png")); }, "bmp",
+      [&] { redraw(fromBmp, file("chart.bmp")); });
 }
 
 long statusKiB(const char* key) {
@@ -225,19 +224,11 @@ void BM_PdfPageAgainstPdftoppm(benchmark::State& state) {
     return;
   }
   openPicture(pdf);
-  std::vector<double> ours, tool;
-  for (auto _ : state) {
-    auto t = Clock::now();
-    openPicture(pdf);
-    ours.push_back(since(t));
-    t = Clock::now();
-    if (std::system(command.c_str()) != 0) std::abort();
-    tool.push_back(since(t));
-    state.SetIterationTime((ours.back() + tool.back()) / 1000.0);
-  }
-  state.counters["ours_ms"] = median(ours);
-  state.counters["pdftoppm_ms"] = median(tool);
-  state.counters["ours/pdftoppm"] = median(ours) / median(tool);
+  SideBySide(
+      state, "ours", [&] { openPicture(pdf); }, "pdftoppm",
+      [&] {
+        if (std::system(command.c_str()) != 0) std::abort();
+      });
 }
 
 BENCHMARK_CAPTURE(BM_LoadAgainstQt, Png, "chart.png")

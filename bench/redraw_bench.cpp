@@ -96,10 +96,7 @@ void BM_Redraw(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Redraw)
-    ->ArgName("bits")
-    ->Arg(32)
-    ->Arg(24)
-    ->Arg(8)
+    ->Apply(EveryDepth)
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

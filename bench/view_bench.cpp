@@ -330,10 +330,7 @@ void BM_LoupeUpdate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoupeUpdate)
-    ->ArgName("bits")
-    ->Arg(32)
-    ->Arg(24)
-    ->Arg(8)
+    ->Apply(EveryDepth)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -374,10 +371,7 @@ void BM_RedrawAfterResize(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RedrawAfterResize)
-    ->ArgName("bits")
-    ->Arg(32)
-    ->Arg(24)
-    ->Arg(8)
+    ->Apply(EveryDepth)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -410,13 +404,7 @@ BENCHMARK(BM_ViewImage)
     ->ArgsProduct({{32, 24, 8}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_QtSmoothScaled)
-    ->ArgName("bits")
-    ->Arg(32)
-    ->Arg(24)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_QtSmoothScaled)->Apply(EveryDepth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Peak memory, in a process of its own so that no earlier run counts.
 
