@@ -182,11 +182,12 @@ TEST_F(ListedPointsTest, EveryPointInPickingOrderThroughTheListsConversion) {
   addPoint(40, 300);
   ListPoints(state, list, false);
   const std::vector<AxisUnits> points = ListedPoints(state, list);
+  // One pixel a unit from the example axes' crossing at (100, 280), up counting positive.
+  const double expected[3][2] = {{200, 180}, {50, 100}, {-60, -20}};
   ASSERT_EQ(points.size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    const AxisUnits expected = ConvertPoint(state, state.PointTable[i]);
-    EXPECT_EQ(points[i].u, expected.u) << i;
-    EXPECT_EQ(points[i].v, expected.v) << i;
+    EXPECT_EQ(points[i].u, expected[i][0]) << i;
+    EXPECT_EQ(points[i].v, expected[i][1]) << i;
   }
   EXPECT_EQ(PointsAsText(points, false), "200\t180\n50\t100\n-60\t-20\n");
 }

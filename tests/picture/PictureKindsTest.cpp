@@ -497,6 +497,17 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Metafiles are drawn, and still cannot be drawn on.
 
+// The first of the chart's cells whose middle is not in the cell's colour, or -1 when all are;
+// the cells' edges may be drawn a pixel either way.
+int FirstCellOfAnotherColour(const QImage& image) {
+  for (int i = 0; i < 24; ++i) {
+    const int x = i % 6 * kCell + kCell / 2;
+    const int y = i / 6 * kCell + kCell / 2;
+    if (CellColour(i) != (image.pixel(x, y) & 0xFFFFFF)) return i;
+  }
+  return -1;
+}
+
 class MetafileDrawing : public testing::TestWithParam<const char*> {};
 
 TEST_P(MetafileDrawing, ShowsItsDrawingAtItsSize) {
@@ -507,12 +518,7 @@ TEST_P(MetafileDrawing, ShowsItsDrawingAtItsSize) {
   EXPECT_EQ("Can only modify an image if it contains a bitmap", ErrorOf([&] { picture.Canvas(); }));
   const QImage image = picture.image();
   ASSERT_EQ(QSize(kChartWidth, kChartHeight), image.size());
-  // The middle of every cell in its colour; the cells' edges may be drawn a pixel either way.
-  for (int i = 0; i < 24; ++i) {
-    const int x = i % 6 * kCell + kCell / 2;
-    const int y = i / 6 * kCell + kCell / 2;
-    EXPECT_EQ(CellColour(i), image.pixel(x, y) & 0xFFFFFF) << GetParam() << " cell " << i;
-  }
+  EXPECT_EQ(-1, FirstCellOfAnotherColour(image)) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileDrawing, testing::Values("chart.wmf", "chart.emf"));
@@ -537,13 +543,7 @@ TEST(MetafileDrawingDeathTest, AHeaderClaimingAHugeRecordIsDrawnWithoutItsMemory
         HoldAddressSpaceNearWhatItIs();
         Picture picture;
         if (!picture.Open(path)) std::exit(2);
-        const QImage image = picture.image();
-        for (int i = 0; i < 24; ++i) {
-          const int x = i % 6 * kCell + kCell / 2;
-          const int y = i / 6 * kCell + kCell / 2;
-          if (CellColour(i) != (image.pixel(x, y) & 0xFFFFFF)) std::exit(1);
-        }
-        std::exit(0);
+        std::exit(FirstCellOfAnotherColour(picture.image()) == -1 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,8 @@
 #include "WindowHarness.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,25 @@ void put32(QByteArray& bytes, qint64 value) {
 }
 
 }  // namespace
+
+ScopedLocale::ScopedLocale(TForm1& form, const QByteArray& name)
+    : m_form(form), m_active(!name.isEmpty()) {
+  if (!m_active) return;
+  m_saved = qgetenv("LC_ALL");
+  qputenv("LC_ALL", name);
+  announce();
+}
+
+ScopedLocale::~ScopedLocale() {
+  if (!m_active) return;
+  qputenv("LC_ALL", m_saved);
+  announce();
+}
+
+void ScopedLocale::announce() {
+  QCoreApplication::postEvent(&m_form, new QEvent(QEvent::LocaleChange));
+  QCoreApplication::processEvents();
+}
 
 QByteArray BmpBytes(int width, int height, int bitsPerPixel, QRgb fill) {
   const int stride = (width * bitsPerPixel + 31) / 32 * 4;

@@ -30,6 +30,22 @@ QByteArray ReadFile(const QString& path);
 /// The bits per pixel field of a BMP file's information header.
 int BmpBitsPerPixel(const QString& path);
 
+/// Sets the locale (LC_ALL) for as long as it lives and tells the window, as a change of the
+/// regional settings does; an empty name leaves the locale as it is.
+class ScopedLocale {
+ public:
+  ScopedLocale(TForm1& form, const QByteArray& name);
+  ~ScopedLocale();
+  ScopedLocale(const ScopedLocale&) = delete;
+  ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+ private:
+  void announce();
+  TForm1& m_form;
+  bool m_active;
+  QByteArray m_saved;
+};
+
 /// The window with scripted dialogs, shown under the offscreen platform, and the user's hands.
 class WindowHarness {
  public:

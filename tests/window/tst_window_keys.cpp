@@ -20,34 +20,6 @@ using namespace zelm::test;
 
 namespace {
 
-/// Switches the program's decimal separator by the locale, as a change of the regional
-/// settings does, for as long as it lives.
-class CommaLocale {
- public:
-  explicit CommaLocale(TForm1& form, bool comma) : m_form(form), m_active(comma) {
-    if (!m_active) return;
-    m_saved = qgetenv("LC_ALL");
-    qputenv("LC_ALL", "de_DE.UTF-8");
-    announce();
-  }
-  ~CommaLocale() {
-    if (!m_active) return;
-    qputenv("LC_ALL", m_saved);
-    announce();
-  }
-  CommaLocale(const CommaLocale&) = delete;
-  CommaLocale& operator=(const CommaLocale&) = delete;
-
- private:
-  void announce() {
-    QCoreApplication::postEvent(&m_form, new QEvent(QEvent::LocaleChange));
-    QCoreApplication::processEvents();
-  }
-  TForm1& m_form;
-  bool m_active;
-  QByteArray m_saved;
-};
-
 /// The chart with 3 pixels to the X unit and 8 to the Y unit, and two points picked: P0 at
 /// (50 / 3, 12.5) and P1 at (67, 22.5) units.
 void pickTwoPoints(WindowHarness& w, const QString& xUnit = QString(),
@@ -156,7 +128,7 @@ void WindowKeys::copyPutsTheListedPointsOnTheClipboard() {
   QFETCH(QByteArray, csv);
   QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
   WindowHarness w;
-  CommaLocale locale(w.form(), comma);
+  ScopedLocale locale(w.form(), comma ? "de_DE.UTF-8" : "");
   pickTwoPoints(w);
   if (rounded) w.click("CheckBox2");
   QCOMPARE(w.listLines(), lines);
@@ -295,7 +267,7 @@ void WindowKeys::saveWritesCsvForACsvName() {
   QFETCH(QByteArray, bytes);
   QFETCH(QString, offered);
   WindowHarness w;
-  CommaLocale locale(w.form(), comma);
+  ScopedLocale locale(w.form(), comma ? "de_DE.UTF-8" : "");
   pickTwoPoints(w, QStringLiteral("s"), yUnit);
   // The list is rounded; the CSV file is not.
   w.click("CheckBox2");

@@ -102,12 +102,6 @@ QImage QtLine(const QString& text, QFont font, QColor ink, QColor background, qr
   return image;
 }
 
-void setLocale(WindowHarness& w, const QByteArray& name) {
-  qputenv("LC_ALL", name);
-  QCoreApplication::postEvent(&w.form(), new QEvent(QEvent::LocaleChange));
-  QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 class WindowView : public QObject {
@@ -360,8 +354,7 @@ void WindowView::loupeReadsTheLineTheClickAdds() {
   QFETCH(QPoint, at);
   WindowHarness w;
   activate(w);
-  const QByteArray saved = qgetenv("LC_ALL");
-  setLocale(w, locale);
+  const ScopedLocale scoped(w.form(), locale);
   // A 1262 x 970 chart: stretched its scales are 2.0 and 2.0.
   w.load(w.writePicture(QStringLiteral("chart.bmp"), 1262, 970));
   // Scales that give fractions, so that the separator shows.
@@ -390,7 +383,6 @@ void WindowView::loupeReadsTheLineTheClickAdds() {
   QCOMPARE(reading.position, QString::fromStdString(FormatCoordinate(added.x, rounded) + " ; " +
                                                     FormatCoordinate(added.y, rounded)));
   QVERIFY(reading.line.contains(locale.startsWith("de") ? QChar(',') : QChar('.')));
-  setLocale(w, saved);
   QVERIFY(w.dialogs().errors.empty());
 }
 
