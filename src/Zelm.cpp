@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zelm"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setApplicationVersion(QString::fromLatin1(zelm::kVersion));
   // Lets desktops match the window to its installed entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.zelm.Zelm"));
   QIcon icon;

@@ -73,10 +73,7 @@ std::string CoordinateCsv(const std::vector<AxisUnits>& points, const std::strin
   const char separator = FieldSeparator();
   std::string out;
   AppendRecord(out, ColumnName("x", xUnit), ColumnName("y", yUnit), separator);
-  for (const AxisUnits& point : points)
-    AppendRecord(out, FormatCoordinate(point.u, false), FormatCoordinate(point.v, false),
-                 separator);
-  return out;
+  return out + PointsAsCsvRecords(points, false);
 }
 
 bool IsCsvFileName(const std::string& fileName) {

@@ -67,7 +67,7 @@ std::string CommandLineHelp() {
 }
 
 std::string VersionLine() {
-  return "Zelm 1.0\n";
+  return std::string("Zelm ") + kVersion + "\n";
 }
 
 }  // namespace zelm

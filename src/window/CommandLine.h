@@ -19,6 +19,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 /// The text of --help: one screen.
 std::string CommandLineHelp();
+/// The program's version, as --version and the application report it.
+inline constexpr char kVersion[] = "1.0";
+
 /// The line of --version.
 std::string VersionLine();
 

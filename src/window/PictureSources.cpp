@@ -14,12 +14,10 @@ bool IsPictureFileName(const QString& fileName) {
 OfferedPicture PictureOffered(const QMimeData* data, bool withImage) {
   OfferedPicture offered;
   if (!data) return offered;
-  QString first;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
-    if (offered.files++ == 0) first = url.toLocalFile();
-  }
-  if (!first.isEmpty()) {
+    const QString first = url.toLocalFile();
+    if (first.isEmpty()) break;
     if (IsPictureFileName(first)) offered.fileName = first;
     return offered;
   }

@@ -12,7 +12,6 @@ namespace zelm {
 struct OfferedPicture {
   QString fileName;  ///< a local file of a kind the loader knows
   QImage image;      ///< image data, when no such file is offered
-  int files = 0;     ///< how many local files were offered in all
   bool empty() const { return fileName.isEmpty() && image.isNull(); }
 };
 

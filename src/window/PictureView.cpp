@@ -91,10 +91,12 @@ const QImage& PictureView::viewImage() {
     // In the screen's own pixels, so that a high-resolution screen shows it sharp.
     m_viewImage = ViewImage(m_picture->bitmap(), deviceSize());
   } else {
-    // An icon or a metafile is small: Qt scales it, averaging when it shrinks.
+    // An icon or a metafile is small: Qt scales it, averaging when it shrinks, also in the
+    // screen's own pixels.
     const QImage image = m_picture->image();
-    const bool shrinking = image.width() > width() || image.height() > height();
-    m_viewImage = image.scaled(size(), Qt::IgnoreAspectRatio,
+    const QSize target = deviceSize();
+    const bool shrinking = image.width() > target.width() || image.height() > target.height();
+    m_viewImage = image.scaled(target, Qt::IgnoreAspectRatio,
                                shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
   }
   m_imageGeneration = generation;
