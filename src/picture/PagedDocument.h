@@ -21,15 +21,15 @@ class PagedDocument {
   virtual QImage preview(int page, int side) const = 0;
 };
 
+/// The resolution a page is offered at.
+constexpr double kDefaultDotsPerInch = 150;
+
 /// A page and the resolution to draw it at.
 struct PageChoice {
   int page = 1;
-  double dotsPerInch = 150;
+  double dotsPerInch = kDefaultDotsPerInch;
   friend bool operator==(const PageChoice&, const PageChoice&) = default;
 };
-
-/// The resolution a page is offered at.
-constexpr double kDefaultDotsPerInch = 150;
 
 /// Asks which page of the file's document to show and at what resolution; std::nullopt cancels.
 using PageChooser =

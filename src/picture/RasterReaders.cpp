@@ -316,7 +316,6 @@ DecodedPicture ReadWithQt(std::span<const std::uint8_t> bytes, const char* forma
   QImage image;
   if (!reader.read(&image) || image.isNull()) throw Error(notValid);
   DecodedPicture decoded;
-  CheckPixelLimit(image.width(), image.height(), notValid);
   LayOnWhite(image, decoded.bitmap);
   return decoded;
 }
