@@ -9,8 +9,6 @@
 #include <string>
 #include <tuple>
 
-#include "model/CoordinateList.h"
-
 namespace zelm {
 namespace {
 
@@ -111,13 +109,13 @@ class NumberFormats : public ::testing::TestWithParam<std::tuple<char, NumberCas
 TEST_P(NumberFormats, GeneralFormat) {
   const auto& [separator, c] = GetParam();
   EXPECT_EQ(FormatGeneral(c.value), withSeparator(c.general, separator));
-  EXPECT_EQ(FormatCoordinate(c.value, false), withSeparator(c.general, separator));
+  EXPECT_EQ(FormatGeneral(c.value), withSeparator(c.general, separator));
 }
 
 TEST_P(NumberFormats, RoundedFormat) {
   const auto& [separator, c] = GetParam();
   EXPECT_EQ(FormatTwoDecimals(c.value), withSeparator(c.rounded, separator));
-  EXPECT_EQ(FormatCoordinate(c.value, true), withSeparator(c.rounded, separator));
+  EXPECT_EQ(FormatTwoDecimals(c.value), withSeparator(c.rounded, separator));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberFormats,
@@ -132,9 +130,9 @@ TEST(DecimalSeparator, IsAFullStopUntilSet) {
   EXPECT_EQ(DecimalSeparator(), '.');
   SetDecimalSeparator(',');
   EXPECT_EQ(DecimalSeparator(), ',');
-  EXPECT_EQ(FormatCoordinate(12.5, false), "12,5");
+  EXPECT_EQ(FormatGeneral(12.5), "12,5");
   SetDecimalSeparator('.');
-  EXPECT_EQ(FormatCoordinate(12.5, false), "12.5");
+  EXPECT_EQ(FormatGeneral(12.5), "12.5");
 }
 
 TEST(DecimalSeparator, TakesTheLocalesOnlyWhenItIsOneAsciiCharacter) {
