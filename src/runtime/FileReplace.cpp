@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "runtime/Error.h"
@@ -99,10 +101,8 @@ std::string tempNameIn(const std::string& folder) {
   return name + ".tmp";
 }
 
-// Writes the contents straight into the target. Used for devices and pipes, which have no
-// contents to keep safe, and for a file whose folder takes no new file: there a failure half-way
-// leaves the file cut short, the price of being able to save it at all. A pipe without a reader
-// is not waited for: it cannot be created.
+// Writes the contents straight into a device or a pipe, which have no contents to keep safe. A
+// pipe without a reader is not waited for: it cannot be created.
 void writeInPlace(const std::string& target, const std::function<void(FileOutput&)>& write,
                   const Error& cannotCreate) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -122,6 +122,137 @@ void writeInPlace(const std::string& target, const std::function<void(FileOutput
     throw;
   }
   if (::close(fd) != 0) throw Error(kStreamWriteError);
+}
+
+// Puts all the bytes into the file from the offset on; false when the file takes no more.
+bool writeAllAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    offset += written;
+  }
+  return true;
+}
+
+// Fills the buffer from the file's start; false when the file cannot be read or is shorter.
+bool readAllAt(int fd, std::span<std::uint8_t> bytes) {
+  off_t offset = 0;
+  while (!bytes.empty()) {
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
+    offset += got;
+  }
+  return true;
+}
+
+// Reserves the room for the first `length` bytes of the file, lengthening it where they reach
+// further, without changing a byte it holds. Returns 0, or why the room cannot be had.
+int reserveRoom(int fd, off_t length) {
+  if (length == 0) return 0;
+  while (::fallocate(fd, 0, 0, length) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// The regular file being written in place, closed however the write ends.
+class InPlaceFile {
+ public:
+  explicit InPlaceFile(int fd) : m_fd(fd) {}
+  InPlaceFile(const InPlaceFile&) = delete;
+  InPlaceFile& operator=(const InPlaceFile&) = delete;
+  ~InPlaceFile() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  bool close() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int m_fd;
+};
+
+// Writes a regular file whose folder takes no new file over its old contents, which it keeps
+// whenever the write fails. The new contents are made first; their room is then reserved in the
+// file without cutting it, and a file that cannot have it (a full disk, the file-size limit) is
+// refused as it was. Only then are the contents written from the start and the file cut to
+// their length. The old bytes they cover are read beforehand and written back should the write
+// fail all the same (on a file system that reserves no room, or one that copies on write); the
+// bytes beyond are not touched until the new contents are in place. A file this user may write
+// but not read can have its room reserved but not its old bytes kept: without a reservation it
+// is refused.
+void overwriteInPlace(const std::string& target, const std::function<void(FileOutput&)>& write,
+                      const Error& cannotCreate) {
+  constexpr int kFlags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  int fd = ::open(target.c_str(), O_RDWR | kFlags);
+  const bool readable = fd >= 0;
+  if (!readable && errno == EACCES) fd = ::open(target.c_str(), O_WRONLY | kFlags);
+  if (fd < 0) throw cannotCreate;
+  InPlaceFile file(fd);
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) throw cannotCreate;
+  // Made a device or a pipe since it was looked at: written as one.
+  if (!S_ISREG(old.st_mode)) {
+    file.close();
+    return writeInPlace(target, write, cannotCreate);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+  std::vector<std::uint8_t> contents;
+  FileOutput output(contents);
+  write(output);
+  const auto length = static_cast<off_t>(contents.size());
+
+  // The old bytes the new contents cover, at most as many as the contents hold.
+  std::vector<std::uint8_t> kept;
+  if (readable) {
+    try {
+      kept.resize(static_cast<std::size_t>(std::min(old.st_size, length)));
+    } catch (const std::bad_alloc&) {
+      throw Error(kStreamWriteError);
+    }
+    if (!readAllAt(fd, kept)) throw Error(kStreamWriteError);
+  }
+  // What a failed write can still undo; a failure here leaves nothing more to try.
+  const auto putBack = [&] {
+    if (readable && writeAllAt(fd, kept, 0) && ::ftruncate(fd, old.st_size) == 0) {
+      [[maybe_unused]] const bool flushed = ::fsync(fd) == 0;
+    }
+  };
+
+  const int reserved = reserveRoom(fd, length);
+  if (reserved == EOPNOTSUPP || reserved == ENOSYS) {
+    if (!readable) throw Error(kStreamWriteError);
+  } else if (reserved != 0) {
+    // A reservation that failed part-way may have lengthened the file; the old length returns.
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && now.st_size != old.st_size) {
+      [[maybe_unused]] const bool cut = ::ftruncate(fd, old.st_size) == 0;
+    }
+    throw Error(kStreamWriteError);
+  }
+
+  if (!writeAllAt(fd, contents, 0) || ::fsync(fd) != 0) {
+    putBack();
+    throw Error(kStreamWriteError);
+  }
+  if (length < old.st_size) {
+    if (::ftruncate(fd, length) != 0) {
+      putBack();
+      throw Error(kStreamWriteError);
+    }
+    // The new contents are whole and on the disk already; only the cut may not be.
+    if (::fsync(fd) != 0) throw Error(kStreamWriteError);
+  }
+  if (!file.close()) throw Error(kStreamWriteError);
 }
 
 // The new file until it has replaced the target: closed and removed unless committed.
@@ -175,6 +306,19 @@ void FileOutput::Write(std::string_view bytes) {
 }
 
 void FileOutput::WriteVectored(std::span<const iovec> parts) {
+  if (m_memory) {
+    try {
+      for (const iovec& part : parts) {
+        const auto* bytes = static_cast<const std::uint8_t*>(part.iov_base);
+        m_memory->insert(m_memory->end(), bytes, bytes + part.iov_len);
+      }
+    } catch (const std::bad_alloc&) {
+      throw Error(kStreamWriteError);
+    } catch (const std::length_error&) {
+      throw Error(kStreamWriteError);
+    }
+    return;
+  }
   std::vector<iovec> pending(parts.begin(), parts.end());
   iovec* v = pending.data();
   std::size_t count = pending.size();
@@ -209,7 +353,7 @@ void ReplaceFile(const std::string& fileName, const std::function<void(FileOutpu
   std::unique_ptr<TempFile> temp = createBeside(folder, cannotCreate);
   if (!temp) {
     if (!exists) throw cannotCreate;
-    return writeInPlace(target, write, cannotCreate);
+    return overwriteInPlace(target, write, cannotCreate);
   }
   if (exists) {
     // Keeping the owner needs privileges a plain user lacks for other people's files, but the
@@ -229,7 +373,7 @@ void ReplaceFile(const std::string& fileName, const std::function<void(FileOutpu
     // though it may be written: it is then written in place, the new file removed first.
     if (!exists || (errno != EPERM && errno != EACCES)) throw cannotCreate;
     temp.reset();
-    return writeInPlace(target, write, cannotCreate);
+    return overwriteInPlace(target, write, cannotCreate);
   }
   temp->commit();
 

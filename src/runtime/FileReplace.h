@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelm {
 
@@ -15,6 +16,8 @@ namespace zelm {
 class FileOutput {
  public:
   explicit FileOutput(int fd) : m_fd(fd) {}
+  /// Collects the bytes in memory instead of writing them anywhere.
+  explicit FileOutput(std::vector<std::uint8_t>& memory) : m_memory(&memory) {}
 
   void Write(std::span<const std::uint8_t> bytes);
   void Write(std::string_view bytes);
@@ -22,7 +25,8 @@ class FileOutput {
   void WriteVectored(std::span<const iovec> parts);
 
  private:
-  int m_fd;
+  int m_fd = -1;
+  std::vector<std::uint8_t>* m_memory = nullptr;
 };
 
 /// Replaces the file by what `write` puts into its FileOutput, the one way every save replaces
@@ -38,7 +42,11 @@ class FileOutput {
 ///   group where this user may set them), which is then renamed over the target; on any error
 ///   the new file is removed and the old one is left as it was;
 /// - a writable file in a folder where no new file can be created, or that may not be replaced
-///   (another user's file in a folder with the sticky bit), is written in place.
+///   (another user's file in a folder with the sticky bit), is written in place, keeping its old
+///   contents whenever the write fails: the new contents are made first and their room reserved
+///   in the file, a file that cannot have that room is refused and left untouched, and the old
+///   bytes are written back should the write fail all the same. A file this user may write but
+///   not read, on a file system that reserves no room, is refused as well.
 /// A failed write throws zelm::Error("Stream write error"), also when a pipe's reader leaves or
 /// the file-size limit is reached: their signals are held back while a save writes.
 void ReplaceFile(const std::string& fileName, const std::function<void(FileOutput&)>& write);

@@ -1,12 +1,15 @@
 // Every save replaces its file the same way. One table of targets (a plain file, a read-only
 // file, links, a pipe, devices, a folder that takes no new file, a write cut short by the file
-// size limit or by a full file system) runs against every writer, as the user running the tests
-// and, where the tests run as root, as an unprivileged user too.
+// size limit or by a full file system, also where the file is written in place) runs against
+// every writer, as the user running the tests and, where the tests run as root, as an
+// unprivileged user too. A save that fails leaves the old file's bytes as they were.
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -216,6 +219,8 @@ struct Scene {
   std::optional<rlim_t> sizeLimit;
   std::string skip;  // why the case cannot be made here
   std::string mountPoint;
+  std::string lockedFolder;   // a folder that takes no new file, opened again after the save
+  std::uint64_t oldRoom = 0;  // the bytes the old file holds on the disk, where that matters
 
   std::string file(const std::string& name) const { return (folder / name).string(); }
   /// Gives the path to the user who saves (a no-op when that is the test's own user).
@@ -319,6 +324,71 @@ bool PrivateMounts() {
   static const bool done = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
   return done;
+}
+
+/// Mounts a small file system of the type at a folder of the scene, in this process's own mounts
+/// (unmounted after the case), and returns it; empty, with the reason in s.skip, where that
+/// cannot be done.
+fs::path MountDisk(Scene& s, const char* type, const char* options) {
+  if (!PrivateMounts()) {
+    s.skip = "a small file system can only be mounted by root with mounts of its own";
+    return {};
+  }
+  const fs::path disk = s.folder / "disk";
+  fs::create_directory(disk);
+  if (::mount("zelm-test", disk.c_str(), type, MS_NOSUID | MS_NODEV, options) != 0) {
+    s.skip = std::string("cannot mount a small file system: ") + std::strerror(errno);
+    return {};
+  }
+  s.mountPoint = disk.string();
+  return disk;
+}
+
+/// Fills the rest of the file system the folder is on.
+void FillDisk(const fs::path& folder) {
+  const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const std::vector<char> block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+/// Makes the folder take no new file from the user who saves. The unprivileged user may not
+/// write a folder of root's as it is; a test user who owns the folder loses its write
+/// permission; root is held back only by an immutable folder, on file systems that have such.
+/// False, with the reason in s.skip, where that cannot be done.
+bool LockFolder(Scene& s, const fs::path& folder) {
+  if (s.as == As::OtherUser) return true;
+  if (::geteuid() != 0) {
+    ::chmod(folder.c_str(), 0555);
+    s.lockedFolder = folder.string();
+    return true;
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int flags = 0;
+  const bool locked = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (fd >= 0) ::close(fd);
+  if (!locked) {
+    s.skip =
+        "root may create files in every folder but an immutable one, which this file "
+        "system cannot make; the unprivileged run covers this";
+    return false;
+  }
+  s.lockedFolder = folder.string();
+  return true;
+}
+
+/// Lets the folder take new files again.
+void UnlockFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int flags = 0;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+    flags &= ~FS_IMMUTABLE_FL;
+    EXPECT_EQ(0, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) << folder;
+  }
+  if (fd >= 0) ::close(fd);
+  ::chmod(folder.c_str(), 0755);
 }
 
 void ExpectReplaced(Scene& s, const std::string& file, const std::string& error) {
@@ -485,33 +555,132 @@ const std::vector<Case>& Cases() {
        }},
       {"FullFileSystem",
        [](Scene& s) {
-         if (!PrivateMounts()) {
-           s.skip = "a small file system can only be mounted by root with mounts of its own";
-           return std::string();
-         }
-         const fs::path disk = s.folder / "disk";
-         fs::create_directory(disk);
-         if (::mount("zelm-test", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                     "size=256k,mode=0755") != 0) {
-           s.skip = std::string("cannot mount a small file system: ") + std::strerror(errno);
-           return std::string();
-         }
-         s.mountPoint = disk.string();
+         const fs::path disk = MountDisk(s, "tmpfs", "size=256k,mode=0755");
+         if (disk.empty()) return std::string();
          s.own(disk.string());
          const std::string name = (disk / "chart").string();
          WriteFileBytes(name, s.old);
          s.own(name);
-         // Fills the rest of the file system.
-         const int fd = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
-         const std::vector<char> block(4096, 'f');
-         while (::write(fd, block.data(), block.size()) > 0) {
-         }
-         ::close(fd);
+         FillDisk(disk);
          return name;
        },
        [](Scene& s, const std::string& name, const std::string& error) {
          ExpectKept(s, name, error, "Stream write error");
          EXPECT_EQ((std::set<std::string>{"chart", "filler"}), NamesIn(s.folder / "disk"));
+       }},
+      {"FullFileSystemWithAFolderThatTakesNoNewFile",
+       [](Scene& s) {
+         // The folder is root's, which the unprivileged user may not write.
+         const fs::path disk = MountDisk(s, "tmpfs", "size=256k,mode=0755");
+         if (disk.empty()) return std::string();
+         const std::string name = (disk / "chart").string();
+         WriteFileBytes(name, s.old);
+         s.own(name);
+         FillDisk(disk);
+         s.oldRoom = static_cast<std::uint64_t>(StatOf(name).st_blocks) * 512;
+         if (!LockFolder(s, disk)) return std::string();
+         return name;
+       },
+       [](Scene& s, const std::string& name, const std::string& error) {
+         const ino_t before = StatOf(name).st_ino;
+         // New contents that fit in the room the old file already holds are written.
+         if (s.writer.expected.size() <= s.oldRoom)
+           ExpectReplaced(s, name, error);
+         else
+           ExpectKept(s, name, error, "Stream write error");
+         EXPECT_EQ(before, StatOf(name).st_ino);
+         EXPECT_EQ((std::set<std::string>{"chart", "filler"}), NamesIn(s.folder / "disk"));
+       }},
+      {"AnotherUsersWritableFileInAStickyFolderOnAFullFileSystem",
+       [](Scene& s) {
+         if (s.as == As::Self) {
+           s.skip = "needs a file of another user; the unprivileged run covers this";
+           return std::string();
+         }
+         const fs::path disk = MountDisk(s, "tmpfs", "size=256k,mode=01777");
+         if (disk.empty()) return std::string();
+         const std::string name = (disk / "chart").string();
+         WriteFileBytes(name, s.old);
+         ::chmod(name.c_str(), 0666);
+         FillDisk(disk);
+         return name;
+       },
+       [](Scene& s, const std::string& name, const std::string& error) {
+         const ino_t before = StatOf(name).st_ino;
+         ExpectKept(s, name, error, "Stream write error");
+         EXPECT_EQ(before, StatOf(name).st_ino);
+         EXPECT_EQ(0u, StatOf(name).st_uid);
+         EXPECT_EQ((std::set<std::string>{"chart", "filler"}), NamesIn(s.folder / "disk"));
+       }},
+      {"FileSizeLimitHalfWayInAFolderThatTakesNoNewFile",
+       [](Scene& s) {
+         fs::create_directory(s.folder / "locked");
+         const std::string name = s.file("locked/chart");
+         WriteFileBytes(name, s.old);
+         s.own(name);
+         s.sizeLimit = s.writer.expected.size() / 2;
+         if (!LockFolder(s, s.folder / "locked")) return std::string();
+         return name;
+       },
+       [](Scene& s, const std::string& name, const std::string& error) {
+         const ino_t before = StatOf(name).st_ino;
+         ExpectKept(s, name, error, "Stream write error");
+         EXPECT_EQ(before, StatOf(name).st_ino);
+         EXPECT_EQ(std::set<std::string>{"chart"}, NamesIn(s.folder / "locked"));
+       }},
+      {"FileSizeLimitHalfWayOnAFileSystemThatReservesNoRoom",
+       [](Scene& s) {
+         // ramfs cannot reserve room ahead of a write, so the write itself stops half-way.
+         const fs::path disk = MountDisk(s, "ramfs", "mode=0755");
+         if (disk.empty()) return std::string();
+         const std::string name = (disk / "chart").string();
+         WriteFileBytes(name, s.old);
+         s.own(name);
+         s.sizeLimit = s.writer.expected.size() / 2;
+         if (!LockFolder(s, disk)) return std::string();
+         return name;
+       },
+       [](Scene& s, const std::string& name, const std::string& error) {
+         const ino_t before = StatOf(name).st_ino;
+         ExpectKept(s, name, error, "Stream write error");
+         EXPECT_EQ(before, StatOf(name).st_ino);
+         EXPECT_EQ(std::set<std::string>{"chart"}, NamesIn(s.folder / "disk"));
+       }},
+      {"WriteOnlyFileOnAFileSystemThatReservesNoRoom",
+       [](Scene& s) {
+         if (s.as == As::Self && ::geteuid() == 0) {
+           s.skip = "root reads every file; the unprivileged run covers this";
+           return std::string();
+         }
+         const fs::path disk = MountDisk(s, "ramfs", "mode=0755");
+         if (disk.empty()) return std::string();
+         const std::string name = (disk / "chart").string();
+         WriteFileBytes(name, s.old);
+         s.own(name);
+         ::chmod(name.c_str(), 0200);
+         if (!LockFolder(s, disk)) return std::string();
+         return name;
+       },
+       [](Scene& s, const std::string& name, const std::string& error) {
+         // Its old bytes could not be kept against a failed write, so it is not written.
+         ExpectKept(s, name, error, "Stream write error");
+         EXPECT_EQ(std::set<std::string>{"chart"}, NamesIn(s.folder / "disk"));
+       }},
+      {"LongerFileInAFolderThatTakesNoNewFile",
+       [](Scene& s) {
+         s.old = Bytes(200000, 0xA5);
+         fs::create_directory(s.folder / "locked");
+         const std::string name = s.file("locked/chart");
+         WriteFileBytes(name, s.old);
+         s.own(name);
+         if (!LockFolder(s, s.folder / "locked")) return std::string();
+         return name;
+       },
+       [](Scene& s, const std::string& name, const std::string& error) {
+         const ino_t before = StatOf(name).st_ino;
+         ExpectReplaced(s, name, error);  // cut to the new contents' length
+         EXPECT_EQ(before, StatOf(name).st_ino);
+         EXPECT_EQ(std::set<std::string>{"chart"}, NamesIn(s.folder / "locked"));
        }},
   };
   return cases;
@@ -538,13 +707,27 @@ TEST_P(Replacing, EveryWriterReplacesEveryTargetTheSameWay) {
     GTEST_SKIP() << "switching to an unprivileged user needs root (and the right to switch)";
   const Writer& writer = Writers()[writerIndex];
   const Case& c = Cases()[caseIndex];
-  Scene scene{m_dir.path(), as, writer, Bytes(1500, 0x5A), std::nullopt, "", ""};
+  Scene scene{m_dir.path(), as, writer, Bytes(1500, 0x5A), std::nullopt, "", "", "", 0};
   scene.own(m_dir.path().string());
   const std::string name = c.prepare(scene);
-  if (!scene.skip.empty()) GTEST_SKIP() << scene.skip;
+  const auto cleanUp = [&scene] {
+    if (!scene.lockedFolder.empty()) UnlockFolder(scene.lockedFolder);
+    if (!scene.mountPoint.empty()) ::umount2(scene.mountPoint.c_str(), MNT_DETACH);
+  };
+  if (!scene.skip.empty()) {
+    cleanUp();
+    GTEST_SKIP() << scene.skip;
+  }
+  // The file a failed save must leave as it was (a link's file; a pipe holds none).
+  struct stat target {};
+  const bool existed = ::stat(name.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+  const Bytes before = existed ? ReadFileBytes(name) : Bytes();
   const std::string error = Save(writer, name, as, scene.sizeLimit);
   c.check(scene, name, error);
-  if (!scene.mountPoint.empty()) ::umount2(scene.mountPoint.c_str(), MNT_DETACH);
+  if (existed && !error.empty()) {
+    EXPECT_EQ(before, ReadFileBytes(name)) << "a failed save changed the file";
+  }
+  cleanUp();
 }
 
 std::string RowName(const testing::TestParamInfo<Replacing::ParamType>& info) {
@@ -557,13 +740,13 @@ std::string RowName(const testing::TestParamInfo<Replacing::ParamType>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Replacing,
                          testing::Combine(testing::Range<std::size_t>(0, 3),
-                                          testing::Range<std::size_t>(0, 12),
+                                          testing::Range<std::size_t>(0, 18),
                                           testing::Values(As::Self, As::OtherUser)),
                          RowName);
 
 TEST(ReplaceFileRoutine, EveryRowOfTheTablesIsRun) {
   EXPECT_EQ(3u, Writers().size());
-  EXPECT_EQ(12u, Cases().size());
+  EXPECT_EQ(18u, Cases().size());
 }
 
 // A pipe whose reader leaves before the save is done fails the save; it does not end the
