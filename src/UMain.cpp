@@ -345,8 +345,7 @@ void TForm1::showError(const std::string& message) {
 void TForm1::refreshView() {
   if (!Image1->stretch()) sizeImage1(zoomedViewSize().width(), zoomedViewSize().height());
   Image1->pictureChanged();
-  // The loupe shows what is drawn now, under the pointer where it was.
-  if (m_loupe->isVisible()) onImageHovered(m_loupePointer);
+  updateLoupe();
 }
 
 void TForm1::sizeImage1(int width, int height) {
