@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include <QAction>
@@ -344,8 +345,7 @@ void TForm1::showError(const std::string& message) {
 void TForm1::refreshView() {
   if (!Image1->stretch()) sizeImage1(zoomedViewSize().width(), zoomedViewSize().height());
   Image1->pictureChanged();
-  // The loupe shows what is drawn now, under the pointer where it was.
-  if (m_loupe->isVisible()) onImageHovered(m_loupePointer);
+  updateLoupe();
 }
 
 void TForm1::sizeImage1(int width, int height) {
@@ -388,10 +388,28 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::ApplySettings() {
   // Each field is stored as soon as it is read: a bad field stops here with the earlier ones set.
-  m_state.XDiv = ReadIntegerField(toStd(EXDiv->text()));
-  m_state.XPix = ReadIntegerField(toStd(EXPix->text()));
-  m_state.YDiv = ReadIntegerField(toStd(EYDiv->text()));
-  m_state.YPix = ReadIntegerField(toStd(EYPix->text()));
+  const auto scales = [this] {
+    return std::array{m_state.XDiv, m_state.XPix, m_state.YDiv, m_state.YPix};
+  };
+  const auto before = scales();
+  try {
+    m_state.XDiv = ReadIntegerField(toStd(EXDiv->text()));
+    m_state.XPix = ReadIntegerField(toStd(EXPix->text()));
+    m_state.YDiv = ReadIntegerField(toStd(EYDiv->text()));
+    m_state.YPix = ReadIntegerField(toStd(EYPix->text()));
+  } catch (...) {
+    // The fields read before the bad one are in force, so the list shows the points as they now
+    // convert: the list, the files, Copy and the next click agree. The picture is not redrawn.
+    // When the points cannot be converted the list is left empty, and the field's error is the
+    // one to report.
+    if (scales() != before) {
+      try {
+        ListPoints();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
   m_state.XUnit = toStd(EXUnit->text());
   m_state.YUnit = toStd(EYUnit->text());
   if (ListBox1->Count() > 0 || m_state.XAxisDrawn) Redraw();

@@ -95,6 +95,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildLayout();
@@ -176,6 +177,10 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void redrawWhatIsDrawn();
   void onImageHovered(const QPoint& position);
   void onImageLeft();
+  /// The loupe after a change of what lies under a still pointer (a zoom, a scroll, a resize,
+  /// the stretch switch, a redraw): it reads the view position now at the pointer's place on the
+  /// screen, and is placed in the visible area as it now is.
+  void updateLoupe();
 
   DigitizerState m_state{};
   zelm::Picture m_picture;  // shown by Image1
@@ -207,7 +212,10 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   int m_zoomStep = kActualSizeStep;
   Loupe* m_loupe = nullptr;
   bool m_loupeOn = true;
-  QPoint m_loupePointer{-1, -1};  // where the pointer was last over the view
+  // Where the pointer last moved over the view, on the screen: a zoom or a scroll moves the
+  // view under a still pointer, so a position in the view's own pixels goes stale.
+  bool m_loupePointerKnown = false;
+  QPoint m_loupePointer;
 
   QFrame* Panel1 = nullptr;
   QScrollArea* ScrollBox1 = nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -39,6 +40,11 @@ void TForm1::setUpView() {
   m_loupe = new Loupe(ScrollBox1->viewport());
   connect(Image1, &PictureView::hovered, this, &TForm1::onImageHovered);
   connect(Image1, &PictureView::left, this, &TForm1::onImageLeft);
+  // A scroll moves the view under the pointer; the visible area changes its size when the
+  // scroll bars come or go, which the scroll box settles after the view's own change of size.
+  for (QScrollBar* bar : {ScrollBox1->horizontalScrollBar(), ScrollBox1->verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, &TForm1::updateLoupe);
+  ScrollBox1->viewport()->installEventFilter(this);
   connect(Image1, &PictureView::zoomRequested, this, [this](int steps, const QPoint& position) {
     zoomBy(steps, Image1->mapTo(ScrollBox1->viewport(), position));
   });
@@ -141,8 +147,14 @@ void TForm1::zoomTo(int step, const QPoint& anchor) {
   });
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize) updateLoupe();
+  return QWidget::eventFilter(watched, event);
+}
+
 void TForm1::onImageHovered(const QPoint& position) {
-  m_loupePointer = position;
+  m_loupePointerKnown = true;
+  m_loupePointer = Image1->mapToGlobal(position);
   if (!m_loupeOn || !Image1->isEnabled() || m_picture.kind() != zelm::Picture::Kind::Bitmap) {
     m_loupe->hide();
     return;
@@ -154,7 +166,21 @@ void TForm1::onImageHovered(const QPoint& position) {
 }
 
 void TForm1::onImageLeft() {
+  m_loupePointerKnown = false;
   m_loupe->hide();
+}
+
+void TForm1::updateLoupe() {
+  if (!m_loupePointerKnown) return;
+  const QPoint position = Image1->mapFromGlobal(m_loupePointer);
+  // A held button keeps the mouse with the view wherever the pointer is; without one the view
+  // reports the pointer only over its visible part, which may have moved away from under it.
+  if (QGuiApplication::mouseButtons() == Qt::NoButton &&
+      !Image1->visibleArea().contains(position)) {
+    m_loupe->hide();
+    return;
+  }
+  onImageHovered(position);
 }
 
 }  // namespace zelm

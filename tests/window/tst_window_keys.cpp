@@ -79,6 +79,8 @@ class WindowKeys : public QObject {
   void deleteKeyDeletesTheSelectedLine();
   void saveWritesCsvForACsvName_data();
   void saveWritesCsvForACsvName();
+  void aSetStoppedByABadFieldListsWhatItApplied_data();
+  void aSetStoppedByABadFieldListsWhatItApplied();
   void ctrlOIsLoad_data();
   void ctrlOIsLoad();
   void ctrlSIsSave_data();
@@ -279,6 +281,95 @@ void WindowKeys::saveWritesCsvForACsvName() {
   QCOMPARE(d.saveCalls.size(), 2u);
   QCOMPARE(d.saveCalls[1].startName, w.path(offered));
   QVERIFY(d.errors.empty());
+  QCOMPARE(d.unexpected, QStringList());
+}
+
+void WindowKeys::aSetStoppedByABadFieldListsWhatItApplied_data() {
+  QTest::addColumn<bool>("comma");
+  QTest::addColumn<QString>("xPix");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QString>("text");  // on the clipboard; empty: the clipboard is left alone
+  QTest::addColumn<QByteArray>("csv");
+  QTest::addColumn<QString>("clicked");  // the line a fourth click adds, or its error
+  QTest::newRow("full stop: two pixels to the X unit")
+      << false << "2" << QStringList{"P0=( 25 ; 14.29 )", "P1=( 50 ; 10 )", "P2=( 75 ; 20 )"}
+      << "25\t14.29\n50\t10\n75\t20\n"
+      << QByteArray("x,y\r\n25,14.2857142857143\r\n50,10\r\n75,20\r\n") << "P3=( 100 ; 10 )";
+  QTest::newRow("decimal comma: two pixels to the X unit")
+      << true << "2" << QStringList{"P0=( 25 ; 14,29 )", "P1=( 50 ; 10 )", "P2=( 75 ; 20 )"}
+      << "25\t14,29\n50\t10\n75\t20\n"
+      << QByteArray("x;y\r\n25;14,2857142857143\r\n50;10\r\n75;20\r\n") << "P3=( 100 ; 10 )";
+  // No pixels to the X unit: the points cannot be converted, so nothing is listed, saved or
+  // copied, and the bad field is still the error shown.
+  QTest::newRow("full stop: no pixels to the X unit")
+      << false << "0" << QStringList() << QString() << QByteArray("x,y\r\n")
+      << "Floating point division by zero.";
+  QTest::newRow("decimal comma: no pixels to the X unit")
+      << true << "0" << QStringList() << QString() << QByteArray("x;y\r\n")
+      << "Floating point division by zero.";
+}
+
+void WindowKeys::aSetStoppedByABadFieldListsWhatItApplied() {
+  QFETCH(bool, comma);
+  QFETCH(QString, xPix);
+  QFETCH(QStringList, lines);
+  QFETCH(QString, text);
+  QFETCH(QByteArray, csv);
+  QFETCH(QString, clicked);
+  WindowHarness w;
+  ScopedLocale locale(w.form(), comma ? "de_DE.UTF-8" : "");
+  ScriptedDialogs& d = w.dialogs();
+  // X 3 = 1 and Y 7 = 1, rounded, three points: P0 lists as ( 16.67 ; 14.29 ).
+  w.loadChartWithAxes();
+  w.type("EXPix", QStringLiteral("3"));
+  w.type("EYPix", QStringLiteral("7"));
+  w.click("SpeedButton4");
+  w.click("CheckBox2");
+  w.leftClick({150, 180});
+  w.leftClick({200, 210});
+  w.leftClick({250, 140});
+  QCOMPARE(w.listLines().first(),
+           comma ? QStringLiteral("P0=( 16,67 ; 14,29 )") : QStringLiteral("P0=( 16.67 ; 14.29 )"));
+  const int redraws = w.form().redrawCount();
+  const std::uint64_t generation = w.form().picture().generation();
+
+  // SET stops at the unit count abc with the X pixel count already applied.
+  w.type("EXPix", xPix);
+  w.type("EYDiv", QStringLiteral("abc"));
+  w.click("SpeedButton4");
+  QCOMPARE(d.errorTexts(), QStringList({QStringLiteral("'abc' is not a valid integer value.")}));
+  QCOMPARE(w.state().XPix, xPix.toDouble());
+  QCOMPARE(w.state().YDiv, 1.0);
+  QCOMPARE(w.form().redrawCount(), redraws);
+  QCOMPARE(w.form().picture().generation(), generation);
+  QCOMPARE(w.listLines(), lines);
+  QCOMPARE(w.listBox1()->currentRow(), int(lines.size()) - 1);
+
+  // The text file, the clipboard and the CSV file say what the list says.
+  d.saveAnswers.push_back(w.path(QStringLiteral("points.txt")));
+  d.saveAnswers.push_back(std::nullopt);
+  w.click("SpeedButton2");
+  QByteArray file;
+  for (const QString& line : lines)
+    file += line.toUtf8() + "\r\n";
+  QCOMPARE(ReadFile(w.path(QStringLiteral("points.txt"))), file);
+  QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+  copyFromList(w, QStringLiteral("Ctrl+C"));
+  QCOMPARE(clipboardText(), text.isEmpty() ? QStringLiteral("copied elsewhere") : text);
+  d.saveAnswers.push_back(w.path(QStringLiteral("points.csv")));
+  d.saveAnswers.push_back(std::nullopt);
+  w.click("SpeedButton2");
+  QCOMPARE(ReadFile(w.path(QStringLiteral("points.csv"))), csv);
+  QCOMPARE(d.errors.size(), 1u);
+
+  // So does the next click: the lines listed stay as they are, with the new point behind them.
+  w.leftClick({300, 210});
+  if (lines.isEmpty()) {
+    QCOMPARE(d.errorTexts().last(), clicked);
+    QCOMPARE(w.listLines(), QStringList());
+  } else {
+    QCOMPARE(w.listLines(), lines + QStringList{clicked});
+  }
   QCOMPARE(d.unexpected, QStringList());
 }
 

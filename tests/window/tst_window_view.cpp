@@ -49,12 +49,16 @@ void hover(WindowHarness& w, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
   QApplication::sendEvent(view, &move);
 }
 
-/// Ctrl + one wheel notch per step at a view position (negative: towards the user).
+/// One wheel notch per step at a position of the widget (negative: towards the user).
+void wheel(QWidget* widget, QPoint at, int steps, Qt::KeyboardModifiers modifiers) {
+  QWheelEvent event(QPointF(at), widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120 * steps),
+                    Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+}
+
+/// Ctrl + the wheel: the zoom.
 void ctrlWheel(WindowHarness& w, QPoint at, int steps) {
-  QWidget* view = w.image1();
-  QWheelEvent wheel(QPointF(at), view->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120 * steps),
-                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(view, &wheel);
+  wheel(w.image1(), at, steps, Qt::ControlModifier);
 }
 
 void zoomKeys(WindowHarness& w, int in, int out) {
@@ -118,6 +122,9 @@ class WindowView : public QObject {
   void zoomedViewShowsThePicturesPixels();
   void loupeReadsTheLineTheClickAdds_data();
   void loupeReadsTheLineTheClickAdds();
+  void loupeFollowsTheViewUnderAStillPointer_data();
+  void loupeFollowsTheViewUnderAStillPointer();
+  void loupeGoesWhileTheViewIsAwayFromAStillPointer();
   void loupeBeforeBothAxes();
   void loupeShowsThePictureAroundThePointer();
   void loupeFollowsARightDragToItsEnd();
@@ -383,6 +390,110 @@ void WindowView::loupeReadsTheLineTheClickAdds() {
   QCOMPARE(reading.position, QString::fromStdString(FormatCoordinate(added.x, rounded) + " ; " +
                                                     FormatCoordinate(added.y, rounded)));
   QVERIFY(reading.line.contains(locale.startsWith("de") ? QChar(',') : QChar('.')));
+  QVERIFY(w.dialogs().errors.empty());
+}
+
+void WindowView::loupeFollowsTheViewUnderAStillPointer_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<int>("zoomedIn");    // steps zoomed in with the keys before the pointer comes
+  QTest::addColumn<bool>("samePoint");  // the picture point under the pointer stays
+  QTest::addColumn<bool>("scrolls");    // the scroll bars are there after the change
+  // A 600 x 450 picture fits the visible area at actual size; at 200 % it scrolls.
+  QTest::newRow("Ctrl+wheel in at the pointer, the scroll bars come")
+      << "wheel in" << 0 << true << true;
+  QTest::newRow("Ctrl+plus in at the centre, the scroll bars come") << "plus" << 0 << false << true;
+  // Out at the pointer the view no longer scrolls, so it moves under the pointer.
+  QTest::newRow("Ctrl+wheel out at the pointer, the scroll bars go")
+      << "wheel out" << 1 << false << false;
+  QTest::newRow("the wheel scrolls the zoomed view") << "scroll" << 1 << false << true;
+  QTest::newRow("the stretch switch by its key, from a scrolled view")
+      << "stretch" << 1 << false << false;
+}
+
+void WindowView::loupeFollowsTheViewUnderAStillPointer() {
+  QFETCH(QString, change);
+  QFETCH(int, zoomedIn);
+  QFETCH(bool, samePoint);
+  QFETCH(bool, scrolls);
+  WindowHarness w;
+  activate(w);
+  w.load(w.writePicture(QStringLiteral("chart.bmp"), 600, 450));
+  w.type("EXPix", QStringLiteral("7"));
+  w.type("EXDiv", QStringLiteral("3"));
+  w.click("SpeedButton4");
+  w.click("CheckBox1");  // actual size
+  w.rightDrag({20, 10}, {20, 200});
+  w.rightDrag({10, 150}, {300, 150});
+  w.leftClick({40, 60});
+  zoomKeys(w, zoomedIn, 0);
+  QTRY_COMPARE(scrollBox(w)->verticalScrollBar()->isVisible(), zoomedIn > 0);
+  QWidget* viewport = scrollBox(w)->viewport();
+  // The pointer comes to rest in the visible area's top left quarter, so the loupe sits in the
+  // bottom right corner.
+  const QPoint pointer(120, 100);
+  const QPoint under = w.image1()->mapFrom(viewport, pointer);
+  hover(w, under);
+  const Loupe& loupe = w.form().loupe();
+  QVERIFY(loupe.isVisible());
+  const QString before = loupe.reading().position;
+
+  if (change == QStringLiteral("wheel in")) ctrlWheel(w, under, 1);
+  if (change == QStringLiteral("plus")) zoomKeys(w, 1, 0);
+  if (change == QStringLiteral("wheel out")) ctrlWheel(w, under, -1);
+  if (change == QStringLiteral("scroll")) {
+    const int value = scrollBox(w)->verticalScrollBar()->value();
+    // The view leaves a plain wheel to the scroll box: Qt hands it on to the visible area.
+    wheel(viewport, pointer, -1, Qt::NoModifier);
+    QVERIFY(scrollBox(w)->verticalScrollBar()->value() > value);
+  }
+  if (change == QStringLiteral("stretch")) {
+    QCheckBox* stretch = w.checkBox("CheckBox1");
+    stretch->setFocus();
+    QTest::keyClick(stretch, Qt::Key_Space);
+    QVERIFY(stretch->isChecked());
+  }
+  // Placed in the visible area once the scroll bars have come or gone, clear of them.
+  QTRY_COMPARE(scrollBox(w)->verticalScrollBar()->isVisible(), scrolls);
+  QTRY_COMPARE(scrollBox(w)->horizontalScrollBar()->isVisible(), scrolls);
+  QCOMPARE(loupe.geometry().bottomRight(),
+           QPoint(viewport->width() - 1 - 4, viewport->height() - 1 - 4));
+  QVERIFY(loupe.isVisible());
+  const LoupeReading reading = loupe.reading();
+  QCOMPARE(reading.position == before, samePoint);
+  // A click where the pointer rests adds the line the loupe reads.
+  w.leftClick(w.image1()->mapFrom(viewport, pointer));
+  const QStringList lines = w.listLines();
+  QCOMPARE(lines.size(), 2);
+  QCOMPARE(reading.line, lines.last());
+  const PicturePoint added = w.state().PointTable[1];
+  QCOMPARE(reading.position, QString::fromStdString(FormatCoordinate(added.x, false) + " ; " +
+                                                    FormatCoordinate(added.y, false)));
+  QVERIFY(w.dialogs().errors.empty());
+}
+
+void WindowView::loupeGoesWhileTheViewIsAwayFromAStillPointer() {
+  WindowHarness w;
+  activate(w);
+  w.load(w.writePicture(QStringLiteral("chart.bmp"), 600, 450));
+  w.click("CheckBox1");  // actual size
+  w.rightDrag({20, 10}, {20, 200});
+  w.rightDrag({10, 150}, {300, 150});
+  QWidget* viewport = scrollBox(w)->viewport();
+  const QPoint pointer(500, 400);
+  hover(w, w.image1()->mapFrom(viewport, pointer));
+  const Loupe& loupe = w.form().loupe();
+  QVERIFY(loupe.isVisible());
+  // At 50 % the picture ends left of and above the pointer: no click there reaches the view.
+  zoomKeys(w, 0, 1);
+  QVERIFY(!w.image1()->geometry().contains(w.image1()->parentWidget()->mapFrom(viewport, pointer)));
+  QVERIFY(!loupe.isVisible());
+  // Back at actual size the picture is under the pointer again, and so is the loupe.
+  QTest::keyClick(&w.form(), Qt::Key_0, Qt::ControlModifier);
+  QVERIFY(loupe.isVisible());
+  const LoupeReading reading = loupe.reading();
+  w.leftClick(w.image1()->mapFrom(viewport, pointer));
+  QCOMPARE(w.listLines(), QStringList{reading.line});
+  QCOMPARE(loupe.geometry().topLeft(), QPoint(4, 4));
   QVERIFY(w.dialogs().errors.empty());
 }
 
