@@ -111,6 +111,10 @@ void Picture::LoadFromFile(const std::string& fileName) {
 }
 
 bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
+  // A folder is no picture file whatever its name, so its extension is not looked at.
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw Error(FormatMessage("Cannot open file %s", fileName));
   const std::string extension = ExtensionOf(fileName);
   const PictureKind* kind = FindPictureKind(extension);
   if (!kind) throw Error(FormatMessage("Unknown picture file extension (.%s)", extension));

@@ -35,10 +35,10 @@ class Picture : public AnnotatedPicture {
   Picture& operator=(const Picture&) = delete;
 
   /// LOAD's reading of a file by its extension (in any case). Throws zelm::Error ("Unknown
-  /// picture file extension (.%s)", "Cannot open file %s", or the reader's error) and keeps the
-  /// old picture, surface and generation when it fails. A document of pages asks choosePage
-  /// (when given) which page to show; false when that question was cancelled, with nothing
-  /// changed.
+  /// picture file extension (.%s)", "Cannot open file %s" also for every folder, or the reader's
+  /// error) and keeps the old picture, surface and generation when it fails. A document of pages
+  /// asks choosePage (when given) which page to show; false when that question was cancelled,
+  /// with nothing changed.
   bool Open(const std::string& fileName, const PageChooser* choosePage = nullptr);
   /// The redraw's reload: the clean picture kept in memory when fileName names the picture
   /// shown (a paste is named ""), otherwise the file read as Open reads it.
