@@ -1,7 +1,9 @@
 #include "UMain.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <span>
 
 #include <QAction>
 #include <QApplication>
@@ -551,7 +553,12 @@ void TForm1::LoadOffered(const OfferedPicture& offered) {
     }
     {
       BusyCursor busy;
-      m_picture.Paste(offered.image);
+      if (offered.kind)
+        m_picture.Paste(std::span(reinterpret_cast<const std::uint8_t*>(offered.bytes.constData()),
+                                  static_cast<std::size_t>(offered.bytes.size())),
+                        *offered.kind);
+      else
+        m_picture.Paste(offered.image);
     }
     // A pasted picture has no file: every redraw starts from its copy in memory.
     m_pictureFileName = QString();

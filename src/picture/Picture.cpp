@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -153,6 +154,17 @@ bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
 void Picture::Paste(const QImage& image) {
   zelm::Bitmap pasted;
   LayOnWhite(image, pasted);
+  paste(pasted);
+}
+
+void Picture::Paste(std::span<const std::uint8_t> bytes, const PictureKind& kind) {
+  assert(kind.content == Content::Bitmap);
+  if (bytes.size() > kind.maxFileBytes) throw Error(kind.tooLarge);
+  DecodedPicture decoded = kind.read(bytes, ReadOptions{});
+  paste(decoded.bitmap);
+}
+
+void Picture::paste(zelm::Bitmap& pasted) {
   m_bitmap.swap(pasted);
   m_kind = Kind::Bitmap;
   m_image = QImage();
