@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
+#include <span>
 
 #include <QAction>
 #include <QApplication>
@@ -569,7 +571,12 @@ void TForm1::LoadOffered(const OfferedPicture& offered) {
     }
     {
       BusyCursor busy;
-      m_picture.Paste(offered.image);
+      if (offered.kind)
+        m_picture.Paste(std::span(reinterpret_cast<const std::uint8_t*>(offered.bytes.constData()),
+                                  static_cast<std::size_t>(offered.bytes.size())),
+                        *offered.kind);
+      else
+        m_picture.Paste(offered.image);
     }
     // A pasted picture has no file: every redraw starts from its copy in memory.
     m_pictureFileName = QString();

@@ -1,12 +1,18 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -16,6 +22,38 @@
 #include "window/WindowPlacement.h"
 
 namespace {
+
+// SIGTERM and SIGHUP end the run through the event loop, which first removes the run's own
+// folder: the handler only writes the signal's number into this pipe.
+int g_endingSignals[2] = {-1, -1};
+pid_t g_mainProcess = 0;
+
+extern "C" void forwardEndingSignal(int signal) {
+  if (::getpid() != g_mainProcess) {
+    // A child forked to draw a metafile ends as the signal would end it.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
+  const int saved = errno;
+  const auto number = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(g_endingSignals[1], &number, 1);
+  errno = saved;
+}
+
+/// Sends SIGTERM and SIGHUP to the pipe; false when the pipe cannot be made, which leaves both
+/// signals ending the program at once.
+bool forwardEndingSignals() {
+  if (::pipe2(g_endingSignals, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  g_mainProcess = ::getpid();
+  struct sigaction action {};
+  action.sa_handler = forwardEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP})
+    ::sigaction(signal, &action, nullptr);
+  return true;
+}
 
 bool hasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -64,10 +102,28 @@ int main(int argc, char* argv[]) {
   // else is: what Qt's dialogs would remember between runs (folders, custom colours) goes to a
   // folder that lives as long as this run.
   QSettings placement(zelm::WindowPlacementFile(), QSettings::IniFormat);
+  // The signals are caught before the folder is made, so that none can leave it behind; one that
+  // comes before the event loop runs waits in the pipe.
+  const bool forwarded = forwardEndingSignals();
   QTemporaryDir settingsDir;
   if (settingsDir.isValid()) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+  }
+  // A SIGTERM or SIGHUP removes the folder and then ends the program as the signal ends it,
+  // without saving the window's place; it is taken as soon as the current handler is done, also
+  // while a dialog is open.
+  std::unique_ptr<QSocketNotifier> endingSignal;
+  if (forwarded) {
+    endingSignal = std::make_unique<QSocketNotifier>(g_endingSignals[0], QSocketNotifier::Read);
+    QObject::connect(endingSignal.get(), &QSocketNotifier::activated, [&settingsDir] {
+      unsigned char number = 0;
+      if (::read(g_endingSignals[0], &number, 1) != 1) return;
+      settingsDir.remove();
+      ::signal(number, SIG_DFL);
+      ::raise(number);
+      ::_exit(128 + number);
+    });
   }
 
   // Text is drawn into the picture at the screen's vertical pixels per inch, read once.

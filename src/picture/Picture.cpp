@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -111,6 +112,10 @@ void Picture::LoadFromFile(const std::string& fileName) {
 }
 
 bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
+  // A folder is no picture file whatever its name, so its extension is not looked at.
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw Error(FormatMessage("Cannot open file %s", fileName));
   const std::string extension = ExtensionOf(fileName);
   const PictureKind* kind = FindPictureKind(extension);
   if (!kind) throw Error(FormatMessage("Unknown picture file extension (.%s)", extension));
@@ -149,6 +154,17 @@ bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
 void Picture::Paste(const QImage& image) {
   zelm::Bitmap pasted;
   LayOnWhite(image, pasted);
+  paste(pasted);
+}
+
+void Picture::Paste(std::span<const std::uint8_t> bytes, const PictureKind& kind) {
+  assert(kind.content == Content::Bitmap);
+  if (bytes.size() > kind.maxFileBytes) throw Error(kind.tooLarge);
+  DecodedPicture decoded = kind.read(bytes, ReadOptions{});
+  paste(decoded.bitmap);
+}
+
+void Picture::paste(zelm::Bitmap& pasted) {
   m_bitmap.swap(pasted);
   m_kind = Kind::Bitmap;
   m_image = QImage();

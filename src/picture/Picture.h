@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/DrawingSurface.h"
 #include "picture/Bitmap.h"
 #include "picture/PagedDocument.h"
+#include "picture/PictureKinds.h"
 
 namespace zelm {
 
@@ -35,10 +37,10 @@ class Picture : public AnnotatedPicture {
   Picture& operator=(const Picture&) = delete;
 
   /// LOAD's reading of a file by its extension (in any case). Throws zelm::Error ("Unknown
-  /// picture file extension (.%s)", "Cannot open file %s", or the reader's error) and keeps the
-  /// old picture, surface and generation when it fails. A document of pages asks choosePage
-  /// (when given) which page to show; false when that question was cancelled, with nothing
-  /// changed.
+  /// picture file extension (.%s)", "Cannot open file %s" also for every folder, or the reader's
+  /// error) and keeps the old picture, surface and generation when it fails. A document of pages
+  /// asks choosePage (when given) which page to show; false when that question was cancelled,
+  /// with nothing changed.
   bool Open(const std::string& fileName, const PageChooser* choosePage = nullptr);
   /// The redraw's reload: the clean picture kept in memory when fileName names the picture
   /// shown (a paste is named ""), otherwise the file read as Open reads it.
@@ -46,6 +48,10 @@ class Picture : public AnnotatedPicture {
   /// Takes a picture that has no file (pasted), laid on white into a 24-bit bitmap. Throws
   /// zelm::Error("Bitmap image is too large") and keeps the old picture when it fails.
   void Paste(const QImage& image);
+  /// Takes a picture that has no file from its bytes, decoded as a file of the kind (a kind whose
+  /// pictures are bitmaps) with its limits. Throws the reader's zelm::Error ("Bitmap image is too
+  /// large", "PNG image is not valid", ...) and keeps the old picture when it fails.
+  void Paste(std::span<const std::uint8_t> bytes, const PictureKind& kind);
   /// The bitmap's drawing surface, fresh after every load. Throws zelm::Error("Can only modify
   /// an image if it contains a bitmap") for an icon or a metafile.
   DrawingSurface& Canvas() override;
@@ -84,6 +90,8 @@ class Picture : public AnnotatedPicture {
     Kept,       // m_clean
   };
   bool load(const std::string& fileName, const PageChooser* choosePage);
+  /// Shows the pasted bitmap, taking its pixels.
+  void paste(zelm::Bitmap& pasted);
   /// The bitmap is about to be drawn on: keep its clean pixels first if they live only there.
   void beforeDrawing();
   void changed();

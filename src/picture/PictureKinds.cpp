@@ -2,6 +2,7 @@
 
 #include <array>
 #include <set>
+#include <vector>
 
 #include "picture/BmpReader.h"
 #include "picture/ForeignPicture.h"
@@ -192,6 +193,20 @@ std::string SavePictureFilter() {
     filter += '|' + filterOf(kind.description, "*." + std::string(usual));
   }
   return filter;
+}
+
+std::span<const PastedType> PastedPictureTypes() {
+  static const std::vector<PastedType> types = [] {
+    std::vector<PastedType> list;
+    for (const PictureKind& kind : kKinds) {
+      if (kind.content != Content::Bitmap || kind.readFile) continue;
+      forEachWord(kind.mimeTypes, ';', [&](std::string_view type) {
+        if (type.starts_with("image/")) list.push_back({type, &kind});
+      });
+    }
+    return list;
+  }();
+  return types;
 }
 
 std::string PictureMimeTypes() {

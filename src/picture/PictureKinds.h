@@ -90,4 +90,18 @@ std::string SavePictureFilter();
 /// Every kind's MIME types, each once, in the table's order, separated and ended by ";".
 std::string PictureMimeTypes();
 
+/// A MIME type whose bytes a paste decodes as a file of the kind is decoded.
+struct PastedType {
+  std::string_view mimeType;
+  const PictureKind* kind;
+};
+/// The image types a paste takes the clipboard's bytes of, the one preferred first: those of
+/// the kinds decoded into a 24-bit bitmap laid on white, as a pasted picture is (not the
+/// Windows bitmap, which keeps its own format, nor documents).
+std::span<const PastedType> PastedPictureTypes();
+
+/// Lets Qt's image readers, process-wide, hold a 32-bit image of every picture within
+/// kMaxPixelBytes (by themselves they stop at 128 MiB).
+void AllowQtImagesWithinPixelLimit();
+
 }  // namespace zelm

@@ -294,6 +294,10 @@ DecodedPicture ReadJpeg(std::span<const std::uint8_t> bytes, const ReadOptions&)
   return decoded;
 }
 
+void AllowQtImagesWithinPixelLimit() {
+  QImageReader::setAllocationLimit(kQtAllocationLimitMiB);
+}
+
 DecodedPicture ReadWithQt(std::span<const std::uint8_t> bytes, const char* format,
                           const char* notValid) {
   if (format[0] == 'p' && format[2] == 'm') {  // pbm, pgm, ppm
@@ -308,7 +312,7 @@ DecodedPicture ReadWithQt(std::span<const std::uint8_t> bytes, const char* forma
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
   reader.setDecideFormatFromContent(false);
-  reader.setAllocationLimit(kQtAllocationLimitMiB);
+  AllowQtImagesWithinPixelLimit();
   // The size comes from the header; a reader that cannot tell it without decoding is still held
   // by the allocation limit.
   const QSize size = reader.size();

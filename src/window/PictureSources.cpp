@@ -21,7 +21,22 @@ OfferedPicture PictureOffered(const QMimeData* data, bool withImage) {
     if (IsPictureFileName(first)) offered.fileName = first;
     return offered;
   }
-  if (withImage && data->hasImage()) offered.image = qvariant_cast<QImage>(data->imageData());
+  if (!withImage) return offered;
+  // The bytes of a picture file are decoded by the loader's own reader, with its limits; Qt's
+  // decoding of them into an image would stop far below the largest picture a file can hold.
+  for (const PastedType& type : PastedPictureTypes()) {
+    const QString mimeType =
+        QString::fromLatin1(type.mimeType.data(), static_cast<qsizetype>(type.mimeType.size()));
+    if (!data->hasFormat(mimeType)) continue;
+    offered.bytes = data->data(mimeType);
+    if (offered.bytes.isEmpty()) continue;
+    offered.kind = type.kind;
+    return offered;
+  }
+  if (data->hasImage()) {
+    AllowQtImagesWithinPixelLimit();
+    offered.image = qvariant_cast<QImage>(data->imageData());
+  }
   return offered;
 }
 

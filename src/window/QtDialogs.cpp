@@ -6,12 +6,14 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "window/PageDialog.h"
 
@@ -65,6 +67,22 @@ void showFileName(QFileDialog& dialog, const QString& fileName) {
     auto* view = dialog.findChild<QAbstractItemView*>(QLatin1String(name));
     if (view && view->selectionModel()) view->selectionModel()->clearSelection();
   }
+}
+
+/// The index of the first filter of a "description|pattern" filter whose patterns take the
+/// name (case-insensitively), or 0 when none does.
+qsizetype filterTakingName(const QString& filter, const QString& fileName) {
+  const QString name = QFileInfo(fileName).fileName();
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  if (name.isEmpty()) return 0;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QRegularExpression wildcard =
+          QRegularExpression::fromWildcard(pattern.trimmed(), Qt::CaseInsensitive);
+      if (wildcard.match(name).hasMatch()) return i / 2;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -168,7 +186,8 @@ QFileDialog& QtDialogs::SaveDialog1() {
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
     m_saveDialog->setFileMode(QFileDialog::AnyFile);
     // A name typed without an extension gets the one of the filter the user chose; each use
-    // starts on the first filter with the command's default extension.
+    // starts on the filter that takes the name offered (the first one otherwise) with its
+    // extension.
     QFileDialog* dialog = m_saveDialog.get();
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
       const QString suffix = QtFilterSuffix(filter);
@@ -181,8 +200,19 @@ QFileDialog& QtDialogs::SaveDialog1() {
 bool QtDialogs::runFileDialog(QFileDialog& dialog, const FileDialogSettings& settings,
                               QString& fileName) {
   dialog.setWindowTitle(settings.title);
-  dialog.setNameFilters(QtNameFilters(settings.filter));
+  const QStringList nameFilters = QtNameFilters(settings.filter);
+  dialog.setNameFilters(nameFilters);
   dialog.setDefaultSuffix(QtDefaultSuffix(settings.defaultExtension));
+  // The dialog opens on the filter that shows the name offered, so that the file is in its list.
+  // Qt's save dialog gives the name the extension of a filter chosen: the filter comes first,
+  // the name after it.
+  const qsizetype taking = filterTakingName(settings.filter, fileName);
+  if (taking > 0 && taking < nameFilters.size()) {
+    dialog.selectNameFilter(nameFilters[taking]);
+    const QString suffix = QtFilterSuffix(nameFilters[taking]);
+    if (dialog.acceptMode() == QFileDialog::AcceptSave && !suffix.isEmpty())
+      dialog.setDefaultSuffix(suffix);
+  }
   showFileName(dialog, fileName);
   const int result = dialog.exec();
   // The file name's completer can outlive the dialog as an invisible pop-up that would swallow

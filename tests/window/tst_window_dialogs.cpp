@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,6 +52,8 @@ class WindowDialogs : public QObject {
   void filterSuffix_data();
   void filterSuffix();
   void saveDialogTakesTheChosenFiltersExtension();
+  void saveDialogOpensOnTheOfferedNamesFilter_data();
+  void saveDialogOpensOnTheOfferedNamesFilter();
   void confirmBox_data();
   void confirmBox();
   void noticeAndErrorBoxes();
@@ -148,6 +152,68 @@ void WindowDialogs::saveDialogTakesTheChosenFiltersExtension() {
   QVERIFY(dialogs.saveFile(coordinates, name));
   QCOMPARE(seen, QStringList({QStringLiteral("Text files (*.txt)")}));
   QCOMPARE(name, dir.filePath(QStringLiteral("chart.txt")));
+}
+
+void WindowDialogs::saveDialogOpensOnTheOfferedNamesFilter_data() {
+  QTest::addColumn<QString>("offered");
+  QTest::addColumn<QString>("typed");  // typed over the offered name; empty to accept it
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("chosen");
+  const QString text = QStringLiteral("Text files (*.txt)");
+  const QString csv = QStringLiteral("CSV file (*.csv)");
+  QTest::newRow("a CSV name after a CSV save")
+      << QStringLiteral("chart.csv") << QString() << csv << QStringLiteral("chart.csv");
+  QTest::newRow("a CSV name in capitals keeps its capitals")
+      << QStringLiteral("CHART.CSV") << QString() << csv << QStringLiteral("CHART.CSV");
+  QTest::newRow("a name typed without extension over a CSV name")
+      << QStringLiteral("chart.csv") << QStringLiteral("other") << csv
+      << QStringLiteral("other.csv");
+  QTest::newRow("a text name") << QStringLiteral("chart.txt") << QString() << text
+                               << QStringLiteral("chart.txt");
+  QTest::newRow("a name without extension")
+      << QStringLiteral("chart") << QString() << text << QStringLiteral("chart.txt");
+  QTest::newRow("an extension of neither filter")
+      << QStringLiteral("chart.dat") << QString() << text << QStringLiteral("chart.dat");
+  QTest::newRow("a CSV name only in the folder") << QStringLiteral("points.csv/chart") << QString()
+                                                 << text << QStringLiteral("points.csv/chart.txt");
+}
+
+void WindowDialogs::saveDialogOpensOnTheOfferedNamesFilter() {
+  QFETCH(QString, offered);
+  QFETCH(QString, typed);
+  QFETCH(QString, filter);
+  QFETCH(QString, chosen);
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("points.csv")));
+  QWidget parent;
+  QtDialogs dialogs(&parent);
+  const FileDialogSettings coordinates{QStringLiteral("Save coordinates as..."),
+                                       QStringLiteral("Text files (*.txt)|*.txt|"
+                                                      "CSV file (*.csv)|*.csv"),
+                                       QStringLiteral("*.txt")};
+  // A first use on the other filter, so that the dialog has to change it.
+  whenShown<QFileDialog>([](QFileDialog* shown) { static_cast<QDialog*>(shown)->accept(); });
+  QString name = dir.filePath(offered.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
+                                  ? QStringLiteral("first.txt")
+                                  : QStringLiteral("first.csv"));
+  QVERIFY(dialogs.saveFile(coordinates, name));
+
+  QString seen;
+  QString field;
+  whenShown<QFileDialog>([&](QFileDialog* shown) {
+    seen = shown->selectedNameFilter();
+    auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit) {
+      field = edit->text();
+      if (!typed.isEmpty()) edit->setText(typed);
+    }
+    static_cast<QDialog*>(shown)->accept();
+  });
+  name = dir.filePath(offered);
+  QVERIFY(dialogs.saveFile(coordinates, name));
+  QCOMPARE(seen, filter);
+  QCOMPARE(field, QFileInfo(offered).fileName());
+  QCOMPARE(name, dir.filePath(chosen));
 }
 
 void WindowDialogs::confirmBox_data() {

@@ -1,6 +1,7 @@
 // Pictures of other kinds on the main window: a PNG loaded, annotated and saved, a PDF page
 // chosen in the page question, pasted and dropped pictures, the file given at start, and the
 // page question's own dialog.
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
@@ -8,11 +9,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +42,65 @@ QImage chartImage() {
     for (int x = 0; x < 300; ++x)
       image.setPixel(x, y, qRgba(0, 0, 0, 0));
   return image;
+}
+
+/// Another program's picture on the clipboard as Qt's platform clipboards hand it over: the
+/// bytes of a PNG file, which Qt decodes into an image, with its own allocation limit, only when
+/// the image is asked for.
+class ForeignPicture final : public QMimeData {
+ public:
+  explicit ForeignPicture(QByteArray png) : m_png(std::move(png)) {}
+  QStringList formats() const override { return {QStringLiteral("image/png")}; }
+  bool hasFormat(const QString& type) const override {
+    return type == QLatin1String("image/png") || type == QLatin1String("application/x-qt-image");
+  }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType) const override {
+    if (type == QLatin1String("image/png")) return m_png;
+    if (type == QLatin1String("application/x-qt-image")) return QImage::fromData(m_png, "PNG");
+    return {};
+  }
+
+ private:
+  QByteArray m_png;
+};
+
+/// A PNG file of one colour: small, however many pixels it has.
+QByteArray plainPng(int width, int height, QRgb color) {
+  QByteArray png;
+  {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+  }
+  return png;
+}
+
+/// The signature and header chunk of a PNG file of width x height 8-bit RGB pixels, and no
+/// pixel data.
+QByteArray pngHeader(std::uint32_t width, std::uint32_t height) {
+  const auto bigEndian = [](QByteArray& out, std::uint32_t value) {
+    for (int shift : {24, 16, 8, 0})
+      out.append(static_cast<char>(value >> shift));
+  };
+  QByteArray chunk("IHDR");
+  bigEndian(chunk, width);
+  bigEndian(chunk, height);
+  chunk.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, not interlaced
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (const char c : chunk) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  bigEndian(png, 13);
+  png += chunk;
+  bigEndian(png, ~crc);
+  return png;
 }
 
 /// Sends a drag over the window and, when it is accepted, the drop; returns whether it was.
@@ -87,6 +149,8 @@ class WindowKinds : public QObject {
   void metafileIsDrawnButCannotBeAnnotated();
   void pasteLoadsTheClipboardsPicture();
   void pasteOfACopiedFile();
+  void pasteOfALargePicture_data();
+  void pasteOfALargePicture();
   void pasteWithNothingToLoad_data();
   void pasteWithNothingToLoad();
   void pasteInATextFieldPastesText();
@@ -242,6 +306,54 @@ void WindowKinds::pasteOfACopiedFile() {
   QVERIFY(!w.form().picturePasted());
   QCOMPARE(w.form().picture().width(), 48);
   QCOMPARE(w.form().openDialogFileName(), fixture("chart.gif"));
+  QVERIFY(d.unexpected.isEmpty());
+}
+
+void WindowKinds::pasteOfALargePicture_data() {
+  QTest::addColumn<QByteArray>("png");
+  QTest::addColumn<QString>("error");
+  // 196 MB as Qt's 32-bit image, beyond Qt's own limit of 128 MiB.
+  QTest::newRow("7000 x 7000 pixels") << plainPng(7000, 7000, qRgb(20, 90, 160)) << QString();
+  // 1.2 GB as a 24-bit bitmap.
+  QTest::newRow("beyond the pixel limit")
+      << pngHeader(20000, 20000) << QStringLiteral("Bitmap image is too large.");
+}
+
+void WindowKinds::pasteOfALargePicture() {
+  QFETCH(QByteArray, png);
+  QFETCH(QString, error);
+  // Qt's own limit, as at the start of a run that has read no picture through Qt.
+  const int qtLimit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(128);
+  const auto restoreLimit = qScopeGuard([qtLimit] { QImageReader::setAllocationLimit(qtLimit); });
+  WindowHarness w;
+  ScriptedDialogs& d = w.dialogs();
+  w.loadChartWithAxes();
+  w.leftClick({200, 200});
+  QGuiApplication::clipboard()->setMimeData(new ForeignPicture(png));
+  d.confirmAnswers = {ConfirmAnswer::No};
+  w.listBox1()->setFocus();
+  QTest::keyClick(&w.form(), Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(d.noticeTexts(), QStringList());
+  QCOMPARE(d.confirms.size(), 1u);
+  QVERIFY(w.image1()->isEnabled());
+  if (error.isEmpty()) {
+    QVERIFY(d.errors.empty());
+    QVERIFY(w.form().picturePasted());
+    QCOMPARE(w.label("LWidth")->text(), QStringLiteral("7000"));
+    QCOMPARE(w.label("LHeight")->text(), QStringLiteral("7000"));
+    QCOMPARE(w.form().picture().bitmap().rgbAt(6999, 6999), 0x145AA0u);
+    QCOMPARE(w.listLines().size(), 0);
+    QVERIFY(!w.state().XAxisDrawn);
+  } else {
+    // An error box as LOAD's, and the work as it was.
+    QCOMPARE(d.errorTexts(), QStringList{error});
+    QVERIFY(!w.form().picturePasted());
+    QCOMPARE(w.form().picture().width(), 631);
+    QCOMPARE(w.label("LWidth")->text(), QStringLiteral("631"));
+    QCOMPARE(w.listLines().size(), 1);
+    QVERIFY(w.state().XAxisDrawn && w.state().YAxisDrawn);
+  }
   QVERIFY(d.unexpected.isEmpty());
 }
 

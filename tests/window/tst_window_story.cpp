@@ -433,6 +433,13 @@ void WindowStory::failedLoadKeepsTheWork_data() {
   QTest::newRow("a damaged picture of another kind")
       << QStringLiteral("chart.png") << QByteArray("whatever")
       << QStringLiteral("PNG image is not valid.");
+  // A name ending in "/" is made a folder.
+  QTest::newRow("a folder without an extension")
+      << QStringLiteral("charts/") << QByteArray() << QStringLiteral("Cannot open file %1.");
+  QTest::newRow("a folder with an extension the loader does not know")
+      << QStringLiteral("charts.d/") << QByteArray() << QStringLiteral("Cannot open file %1.");
+  QTest::newRow("a folder named like a bitmap")
+      << QStringLiteral("charts.bmp/") << QByteArray() << QStringLiteral("Cannot open file %1.");
 }
 
 void WindowStory::failedLoadKeepsTheWork() {
@@ -450,7 +457,11 @@ void WindowStory::failedLoadKeepsTheWork() {
     d.openAnswers.push_back(std::nullopt);
     w.click("SpeedButton1");
   } else {
-    const QString file = w.path(fileName);
+    QString file = w.path(fileName);
+    if (file.endsWith(QLatin1Char('/'))) {
+      file.chop(1);
+      QVERIFY(QDir().mkpath(file));
+    }
     if (!contents.isEmpty()) WriteFile(file, contents);
     w.load(file);
     QCOMPARE(d.errorTexts(),
