@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"Jpeg", "chart.jpg", ChartPixel, 12},
                     KindCase{"GifFirstFrame", "chart-frames.gif", ChartPixel, 0},
                     KindCase{"Gif", "chart.gif", ChartPixel, 0},
+                    KindCase{"GifInterlaced", "chart-interlaced.gif", ChartPixel, 0},
                     KindCase{"TiffFirstPage", "chart-pages.tif", ChartPixel, 0},
                     KindCase{"Tiff", "chart.tif", ChartPixel, 0},
                     KindCase{"WebpLossless", "chart.webp", ChartPixel, 0},
@@ -154,6 +155,28 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"SvgCompressed", "chart.svgz", ChartPixel, 0},
                     KindCase{"SvgInMillimetres", "chart-mm.svg", ChartPixel, 0},
                     KindCase{"SvgViewBoxOnly", "chart-no-size.svg", ChartPixel, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The chart at ten times its size: every cell's edge falls on a JPEG block's edge.
+constexpr std::uint32_t LargeChartPixel(int x, int y) {
+  return ChartPixel(x / 10, y / 10);
+}
+
+class LargeJpeg : public testing::TestWithParam<KindCase> {};
+
+TEST_P(LargeJpeg, LoadsWhole) {
+  const KindCase& c = GetParam();
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture(c.file)));
+  ASSERT_EQ(10 * kChartWidth, picture.bitmap().width());
+  ASSERT_EQ(10 * kChartHeight, picture.bitmap().height());
+  EXPECT_LE(worstChannel(picture.bitmap(), c.reference), c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LargeJpeg,
+    testing::Values(KindCase{"Baseline", "chart-large.jpg", LargeChartPixel, 12},
+                    KindCase{"Progressive", "chart-progressive.jpg", LargeChartPixel, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -359,6 +382,22 @@ std::vector<std::uint8_t> cut(const std::string& name, std::size_t keep) {
   return bytes;
 }
 
+/// The fixture's first `percent` per cent of bytes.
+std::vector<std::uint8_t> cutAt(const std::string& name, std::size_t percent) {
+  auto bytes = ReadFileBytes(fixture(name));
+  bytes.resize(bytes.size() * percent / 100);
+  return bytes;
+}
+
+/// The large JPEG with its compressed pixels cut at about 55 % of the file and its end marker
+/// put after them: the file ends as it should, the pixels' data before the picture does.
+std::vector<std::uint8_t> jpegWithShortScan() {
+  auto bytes = cutAt("chart-large.jpg", 55);
+  bytes.push_back(0xFF);
+  bytes.push_back(0xD9);
+  return bytes;
+}
+
 std::vector<std::uint8_t> text(const std::string& content) {
   return {content.begin(), content.end()};
 }
@@ -408,10 +447,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PngEmpty", "x.png", [] { return text(""); }, "PNG image is not valid"},
         BadCase{"JpegCutShort", "cut.jpg", [] { return cut("chart.jpg", 200); },
                 "JPEG image is not valid"},
+        BadCase{"JpegCutInItsPixels", "cut.jpg", [] { return cutAt("chart-large.jpg", 55); },
+                "JPEG image is not valid"},
+        BadCase{"JpegProgressiveCutInItsPixels", "cut.jpg",
+                [] { return cutAt("chart-progressive.jpg", 55); }, "JPEG image is not valid"},
+        BadCase{"JpegPixelsEndBeforeThePicture", "short.jpg", jpegWithShortScan,
+                "JPEG image is not valid"},
         BadCase{"JpegNotJpeg", "x.jpeg", [] { return text("not a jpeg at all"); },
                 "JPEG image is not valid"},
         BadCase{"GifCutShort", "cut.gif", [] { return cut("chart.gif", 12); },
                 "GIF image is not valid"},
+        BadCase{"GifCutInItsPixels", "cut.gif", [] { return cutAt("chart.gif", 55); },
+                "GIF image is not valid"},
+        BadCase{"GifInterlacedCutInItsPixels", "cut.gif",
+                [] { return cutAt("chart-interlaced.gif", 55); }, "GIF image is not valid"},
         BadCase{"TiffCutShort", "cut.tif", [] { return cut("chart.tif", 8); },
                 "TIFF image is not valid"},
         BadCase{"WebpCutShort", "cut.webp", [] { return cut("chart.webp", 20); },
