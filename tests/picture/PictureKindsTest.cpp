@@ -14,8 +14,11 @@
 
 #include "BitmapTestSupport.h"
 #include "ErrorOf.h"
+#include "ForeignBuilder.h"
 #include "TestPictures.h"
 #include "picture/Canvas.h"
+#include "picture/ForeignPicture.h"
+#include "picture/MetafileDrawing.h"
 #include "picture/Picture.h"
 #include "picture/PictureKinds.h"
 #include "picture/PictureReaders.h"
@@ -596,6 +599,66 @@ TEST(MetafileDrawingDeathTest, AHeaderClaimingAHugeRecordIsDrawnWithoutItsMemory
       },
       testing::ExitedWithCode(0), "");
 }
+
+// A square drawn alone in its frame, as a Windows metafile in units of several sizes and
+// origins, is drawn on the same pixels as the enhanced metafile of the same square: the frame is
+// the picture, not the box of what is drawn in it.
+struct FramedWmf {
+  const char* name;
+  int unitsPerPixel;
+  int originX;
+  int originY;
+};
+
+void PrintTo(const FramedWmf& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MetafileFrame : public testing::TestWithParam<FramedWmf> {};
+
+QImage drawn(const std::vector<std::uint8_t>& bytes, MetafileFormat format) {
+  return DrawMetafile(bytes, format, ReadMetafile(bytes, format));
+}
+
+TEST_P(MetafileFrame, WindowsMetafileDrawsTheSamePixelsAsTheEnhancedOne) {
+  const FramedWmf& c = GetParam();
+  const SquareInFrame square;
+  const QImage wmf =
+      drawn(SquareWmf(square, c.unitsPerPixel, c.originX, c.originY), MetafileFormat::Windows);
+  const QImage emf = drawn(SquareEmf(square), MetafileFormat::Enhanced);
+  ASSERT_EQ(QSize(square.frameWidth, square.frameHeight), wmf.size());
+  ASSERT_EQ(wmf.size(), emf.size());
+  // Each edge may land a pixel either way: libwmf fills a rectangle's right and bottom edge
+  // pixels too, and the enhanced metafile's SVG is drawn antialiased, its edges a fraction of a
+  // pixel off. Every pixel farther than a pixel from an edge is the square's colour inside it
+  // and white outside, in both drawings.
+  const auto nearLine = [](int v, int line) { return v >= line - 2 && v <= line + 1; };
+  const auto onEdge = [&](int x, int y) {
+    const bool acrossSquare = x >= square.left - 2 && x <= square.left + square.side + 1;
+    const bool downSquare = y >= square.top - 2 && y <= square.top + square.side + 1;
+    return (downSquare && (nearLine(x, square.left) || nearLine(x, square.left + square.side))) ||
+           (acrossSquare && (nearLine(y, square.top) || nearLine(y, square.top + square.side)));
+  };
+  int inside = 0;
+  for (int y = 0; y < wmf.height(); ++y) {
+    for (int x = 0; x < wmf.width(); ++x) {
+      if (onEdge(x, y)) continue;
+      const bool in = x >= square.left && x < square.left + square.side && y >= square.top &&
+                      y < square.top + square.side;
+      inside += in;
+      const QRgb want = in ? square.colour : 0xFFFFFFu;
+      ASSERT_EQ(want, emf.pixel(x, y) & 0xFFFFFF) << "EMF at " << x << ", " << y;
+      ASSERT_EQ(want, wmf.pixel(x, y) & 0xFFFFFF) << "WMF at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ((square.side - 4) * (square.side - 4), inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Squares, MetafileFrame,
+                         testing::Values(FramedWmf{"OneUnitAPixel", 1, 0, 0},
+                                         FramedWmf{"FifteenUnitsAPixel", 15, 0, 0},
+                                         FramedWmf{"FrameAwayFromTheOrigin", 15, 1000, -500}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MetafileDrawing, OneTheLibraryCannotDrawKeepsItsBlankPicture) {
   TempDir dir;
