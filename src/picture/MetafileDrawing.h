@@ -10,10 +10,11 @@
 namespace zelm {
 
 /// The metafile's drawing, at the size of `blank` (the size its header gives, which ReadMetafile
-/// has checked) on white: a Windows metafile played by libwmf, an enhanced metafile turned into
-/// SVG by libemf2svg and drawn by Qt's SVG renderer. Returns `blank` when the library cannot
-/// draw the file, fails, crashes or takes longer than 10 seconds: each library runs in a child
-/// process of its own.
+/// has checked) on white: a Windows metafile played by libwmf in the frame of its placeable
+/// header's bounding box, an enhanced metafile turned into SVG by libemf2svg and drawn by Qt's
+/// SVG renderer in the frame of its header. Returns `blank` when the library cannot draw the
+/// file, fails, crashes or takes longer than 10 seconds: each library runs in a child process of
+/// its own.
 QImage DrawMetafile(std::span<const std::uint8_t> bytes, MetafileFormat format, QImage blank);
 
 }  // namespace zelm

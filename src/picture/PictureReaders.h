@@ -26,7 +26,7 @@ void LayOnWhite(const QImage& image, Bitmap& into);
 DecodedPicture ReadPng(std::span<const std::uint8_t> bytes, const ReadOptions& options);
 DecodedPicture ReadJpeg(std::span<const std::uint8_t> bytes, const ReadOptions& options);
 /// A kind Qt's image readers know ("gif", "tiff", "webp", "pbm", "pgm", "ppm"): the first frame
-/// or page.
+/// or page. A GIF whose first image's data ends before the image does is not valid.
 DecodedPicture ReadWithQt(std::span<const std::uint8_t> bytes, const char* format,
                           const char* notValid);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -82,7 +83,13 @@ void jpegFail(j_common_ptr cinfo) {
   errors->outOfMemory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
   std::longjmp(errors->jump, 1);
 }
-void jpegQuiet(j_common_ptr, int) {}
+/// Warnings are not shown, but the two that say the compressed data ended before the picture did
+/// (the file cut short, or a segment cut short before the next marker) fail the picture: the
+/// decoder would fill the rows it lacks with grey or the blur of the scans it had.
+void jpegWarning(j_common_ptr cinfo, int level) {
+  const int code = cinfo->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jpegFail(cinfo);
+}
 
 void jpegProgress(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -109,7 +116,7 @@ bool runJpeg(JpegJob& job, bool decode) {
   jpeg_progress_mgr progress;
   cinfo.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpegFail;
-  errors.manager.emit_message = jpegQuiet;
+  errors.manager.emit_message = jpegWarning;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
     if (errors.outOfMemory) job.tooLarge = true;
@@ -167,6 +174,46 @@ bool runJpeg(JpegJob& job, bool decode) {
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
+}
+
+// ---- GIF
+
+/// Whether the first image of a GIF file is whole: after the screen descriptor, the colour
+/// tables and any extensions, its data blocks reach their closing empty block within the file.
+/// Qt's reader gives a first image cut short as a picture, its missing rows black, or those of
+/// an interlaced one filled from the passes it has.
+bool gifFirstImageIsWhole(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kScreenEnd = 13;  // signature, version, logical screen descriptor
+  if (bytes.size() < kScreenEnd) return false;
+  const auto colourTableBytes = [](std::uint8_t flags) {
+    return flags & 0x80 ? std::size_t{3} << ((flags & 7) + 1) : 0;
+  };
+  std::size_t at = kScreenEnd + colourTableBytes(bytes[10]);
+  // Data sub-blocks: a length byte, that many bytes, and so on to a length of 0.
+  const auto skipSubBlocks = [&] {
+    while (at < bytes.size()) {
+      const std::size_t length = bytes[at++];
+      if (length == 0) return true;
+      at += length;
+    }
+    return false;
+  };
+  while (at < bytes.size()) {
+    const std::uint8_t introducer = bytes[at++];
+    if (introducer == '!') {
+      ++at;  // the extension's label
+      if (!skipSubBlocks()) return false;
+    } else if (introducer == ',') {
+      constexpr std::size_t kDescriptorBytes = 9;  // after the introducer
+      if (bytes.size() - at < kDescriptorBytes) return false;
+      // The descriptor, the local colour table and the LZW code size, then the image's data.
+      at += kDescriptorBytes + colourTableBytes(bytes[at + 8]) + 1;
+      return skipSubBlocks();
+    } else {
+      return false;  // the trailer, or no block at all, before any image
+    }
+  }
+  return false;
 }
 
 /// The width and height in the header of a PBM, PGM or PPM file ("P1" to "P6", then the two
@@ -317,6 +364,7 @@ DecodedPicture ReadWithQt(std::span<const std::uint8_t> bytes, const char* forma
   // by the allocation limit.
   const QSize size = reader.size();
   if (size.isValid()) CheckPixelLimit(size.width(), size.height(), notValid);
+  if (std::string_view(format) == "gif" && !gifFirstImageIsWhole(bytes)) throw Error(notValid);
   QImage image;
   if (!reader.read(&image) || image.isNull()) throw Error(notValid);
   DecodedPicture decoded;

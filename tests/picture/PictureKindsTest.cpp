@@ -14,8 +14,11 @@
 
 #include "BitmapTestSupport.h"
 #include "ErrorOf.h"
+#include "ForeignBuilder.h"
 #include "TestPictures.h"
 #include "picture/Canvas.h"
+#include "picture/ForeignPicture.h"
+#include "picture/MetafileDrawing.h"
 #include "picture/Picture.h"
 #include "picture/PictureKinds.h"
 #include "picture/PictureReaders.h"
@@ -144,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"Jpeg", "chart.jpg", ChartPixel, 12},
                     KindCase{"GifFirstFrame", "chart-frames.gif", ChartPixel, 0},
                     KindCase{"Gif", "chart.gif", ChartPixel, 0},
+                    KindCase{"GifInterlaced", "chart-interlaced.gif", ChartPixel, 0},
                     KindCase{"TiffFirstPage", "chart-pages.tif", ChartPixel, 0},
                     KindCase{"Tiff", "chart.tif", ChartPixel, 0},
                     KindCase{"WebpLossless", "chart.webp", ChartPixel, 0},
@@ -154,6 +158,28 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"SvgCompressed", "chart.svgz", ChartPixel, 0},
                     KindCase{"SvgInMillimetres", "chart-mm.svg", ChartPixel, 0},
                     KindCase{"SvgViewBoxOnly", "chart-no-size.svg", ChartPixel, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The chart at ten times its size: every cell's edge falls on a JPEG block's edge.
+constexpr std::uint32_t LargeChartPixel(int x, int y) {
+  return ChartPixel(x / 10, y / 10);
+}
+
+class LargeJpeg : public testing::TestWithParam<KindCase> {};
+
+TEST_P(LargeJpeg, LoadsWhole) {
+  const KindCase& c = GetParam();
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture(c.file)));
+  ASSERT_EQ(10 * kChartWidth, picture.bitmap().width());
+  ASSERT_EQ(10 * kChartHeight, picture.bitmap().height());
+  EXPECT_LE(worstChannel(picture.bitmap(), c.reference), c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LargeJpeg,
+    testing::Values(KindCase{"Baseline", "chart-large.jpg", LargeChartPixel, 12},
+                    KindCase{"Progressive", "chart-progressive.jpg", LargeChartPixel, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -359,6 +385,22 @@ std::vector<std::uint8_t> cut(const std::string& name, std::size_t keep) {
   return bytes;
 }
 
+/// The fixture's first `percent` per cent of bytes.
+std::vector<std::uint8_t> cutAt(const std::string& name, std::size_t percent) {
+  auto bytes = ReadFileBytes(fixture(name));
+  bytes.resize(bytes.size() * percent / 100);
+  return bytes;
+}
+
+/// The large JPEG with its compressed pixels cut at about 55 % of the file and its end marker
+/// put after them: the file ends as it should, the pixels' data before the picture does.
+std::vector<std::uint8_t> jpegWithShortScan() {
+  auto bytes = cutAt("chart-large.jpg", 55);
+  bytes.push_back(0xFF);
+  bytes.push_back(0xD9);
+  return bytes;
+}
+
 std::vector<std::uint8_t> text(const std::string& content) {
   return {content.begin(), content.end()};
 }
@@ -408,10 +450,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PngEmpty", "x.png", [] { return text(""); }, "PNG image is not valid"},
         BadCase{"JpegCutShort", "cut.jpg", [] { return cut("chart.jpg", 200); },
                 "JPEG image is not valid"},
+        BadCase{"JpegCutInItsPixels", "cut.jpg", [] { return cutAt("chart-large.jpg", 55); },
+                "JPEG image is not valid"},
+        BadCase{"JpegProgressiveCutInItsPixels", "cut.jpg",
+                [] { return cutAt("chart-progressive.jpg", 55); }, "JPEG image is not valid"},
+        BadCase{"JpegPixelsEndBeforeThePicture", "short.jpg", jpegWithShortScan,
+                "JPEG image is not valid"},
         BadCase{"JpegNotJpeg", "x.jpeg", [] { return text("not a jpeg at all"); },
                 "JPEG image is not valid"},
         BadCase{"GifCutShort", "cut.gif", [] { return cut("chart.gif", 12); },
                 "GIF image is not valid"},
+        BadCase{"GifCutInItsPixels", "cut.gif", [] { return cutAt("chart.gif", 55); },
+                "GIF image is not valid"},
+        BadCase{"GifInterlacedCutInItsPixels", "cut.gif",
+                [] { return cutAt("chart-interlaced.gif", 55); }, "GIF image is not valid"},
         BadCase{"TiffCutShort", "cut.tif", [] { return cut("chart.tif", 8); },
                 "TIFF image is not valid"},
         BadCase{"WebpCutShort", "cut.webp", [] { return cut("chart.webp", 20); },
@@ -547,6 +599,66 @@ TEST(MetafileDrawingDeathTest, AHeaderClaimingAHugeRecordIsDrawnWithoutItsMemory
       },
       testing::ExitedWithCode(0), "");
 }
+
+// A square drawn alone in its frame, as a Windows metafile in units of several sizes and
+// origins, is drawn on the same pixels as the enhanced metafile of the same square: the frame is
+// the picture, not the box of what is drawn in it.
+struct FramedWmf {
+  const char* name;
+  int unitsPerPixel;
+  int originX;
+  int originY;
+};
+
+void PrintTo(const FramedWmf& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MetafileFrame : public testing::TestWithParam<FramedWmf> {};
+
+QImage drawn(const std::vector<std::uint8_t>& bytes, MetafileFormat format) {
+  return DrawMetafile(bytes, format, ReadMetafile(bytes, format));
+}
+
+TEST_P(MetafileFrame, WindowsMetafileDrawsTheSamePixelsAsTheEnhancedOne) {
+  const FramedWmf& c = GetParam();
+  const SquareInFrame square;
+  const QImage wmf =
+      drawn(SquareWmf(square, c.unitsPerPixel, c.originX, c.originY), MetafileFormat::Windows);
+  const QImage emf = drawn(SquareEmf(square), MetafileFormat::Enhanced);
+  ASSERT_EQ(QSize(square.frameWidth, square.frameHeight), wmf.size());
+  ASSERT_EQ(wmf.size(), emf.size());
+  // Each edge may land a pixel either way: libwmf fills a rectangle's right and bottom edge
+  // pixels too, and the enhanced metafile's SVG is drawn antialiased, its edges a fraction of a
+  // pixel off. Every pixel farther than a pixel from an edge is the square's colour inside it
+  // and white outside, in both drawings.
+  const auto nearLine = [](int v, int line) { return v >= line - 2 && v <= line + 1; };
+  const auto onEdge = [&](int x, int y) {
+    const bool acrossSquare = x >= square.left - 2 && x <= square.left + square.side + 1;
+    const bool downSquare = y >= square.top - 2 && y <= square.top + square.side + 1;
+    return (downSquare && (nearLine(x, square.left) || nearLine(x, square.left + square.side))) ||
+           (acrossSquare && (nearLine(y, square.top) || nearLine(y, square.top + square.side)));
+  };
+  int inside = 0;
+  for (int y = 0; y < wmf.height(); ++y) {
+    for (int x = 0; x < wmf.width(); ++x) {
+      if (onEdge(x, y)) continue;
+      const bool in = x >= square.left && x < square.left + square.side && y >= square.top &&
+                      y < square.top + square.side;
+      inside += in;
+      const QRgb want = in ? square.colour : 0xFFFFFFu;
+      ASSERT_EQ(want, emf.pixel(x, y) & 0xFFFFFF) << "EMF at " << x << ", " << y;
+      ASSERT_EQ(want, wmf.pixel(x, y) & 0xFFFFFF) << "WMF at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ((square.side - 4) * (square.side - 4), inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Squares, MetafileFrame,
+                         testing::Values(FramedWmf{"OneUnitAPixel", 1, 0, 0},
+                                         FramedWmf{"FifteenUnitsAPixel", 15, 0, 0},
+                                         FramedWmf{"FrameAwayFromTheOrigin", 15, 1000, -500}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MetafileDrawing, OneTheLibraryCannotDrawKeepsItsBlankPicture) {
   TempDir dir;
