@@ -91,6 +91,20 @@ void jpegWarning(j_common_ptr cinfo, int level) {
   if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jpegFail(cinfo);
 }
 
+/// The end marker the source gives once the file's bytes are used up. Some cameras and scanners
+/// end a file without it although every row is there: such a file loads whole, while a file cut
+/// in its pixels meets this marker where the decoder still needs data, which it reports.
+constexpr JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+
+boolean jpegFillPastTheEnd(j_decompress_ptr cinfo) {
+  jpeg_source_mgr* source = cinfo->src;
+  // Asked again after the end marker was given: the decoder wanted data beyond the file's end.
+  if (source->next_input_byte == kEndOfImage + sizeof kEndOfImage) WARNMS(cinfo, JWRN_JPEG_EOF);
+  source->next_input_byte = kEndOfImage;
+  source->bytes_in_buffer = sizeof kEndOfImage;
+  return TRUE;
+}
+
 void jpegProgress(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (d->input_scan_number > kMaxJpegScans) jpegFail(cinfo);
@@ -127,6 +141,7 @@ bool runJpeg(JpegJob& job, bool decode) {
   progress.progress_monitor = jpegProgress;
   cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
+  cinfo.src->fill_input_buffer = jpegFillPastTheEnd;
   jpeg_read_header(&cinfo, TRUE);
   job.width = cinfo.image_width;
   job.height = cinfo.image_height;
