@@ -2,6 +2,8 @@
 # Installs the Debian packages Zelm needs that this machine does not have yet.
 #   scripts/install-deps.sh run    what building and running the program needs
 #   scripts/install-deps.sh test   that, plus everything the tests, benchmarks and fuzzing need
+#   scripts/install-deps.sh bench  that, plus the peers bench/startup/open_big.sh opens the same
+#                                  pictures with (g3data, engauge-digitizer)
 set -euo pipefail
 
 profile=${1:-run}
@@ -10,10 +12,13 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts
   libwmf-dev libemf2svg-dev fonts-urw-base35
   # libwmf's pkg-config file links these too, and libwmf-dev does not pull in all of them.
   libexpat1-dev libfreetype-dev libpng-dev libx11-dev)
-if [[ $profile == test ]]; then
+if [[ $profile == test || $profile == bench ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool xclip x11-utils imagemagick python3 desktop-file-utils dpkg-dev file librsvg2-bin git
     poppler-utils)
+fi
+if [[ $profile == bench ]]; then
+  packages+=(g3data engauge-digitizer)
 fi
 
 missing=()

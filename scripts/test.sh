@@ -26,10 +26,10 @@ if [[ -f fuzz/CMakeLists.txt ]]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELM_BUILD_FUZZ=ON -DZELM_BUILD_TESTS=OFF -DZELM_BUILD_BENCH=OFF >/dev/null
   cmake --build build-fuzz --target fuzz_seeds fuzz_bmp_reader fuzz_icon_reader \
-    fuzz_metafile_reader fuzz_picture_kinds -j "$jobs"
+    fuzz_metafile_reader fuzz_picture_kinds fuzz_document_kinds -j "$jobs"
   fuzz/run.sh build-fuzz/bin "${ZELM_FUZZ_SECONDS:-60}"
   echo "== fuzz the other picture kinds' readers"
-  fuzz/run-kinds.sh build-fuzz/bin/fuzz_picture_kinds "${ZELM_FUZZ_SECONDS:-60}"
+  fuzz/run-kinds.sh build-fuzz/bin "${ZELM_FUZZ_SECONDS:-60}"
 fi
 
 echo "== formatting"
