@@ -15,7 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include "picture/PictureKinds.h"
 #include "picture/PictureReaders.h"
@@ -53,6 +56,26 @@ inline std::vector<const PictureKind*> KindsThatRead(Speed speed) {
 // is the unit tests' to check.
 constexpr double kFuzzDotsPerInch = 18;
 
+/// Whether the header declares a picture that is within the pixel limit but large: a file of a
+/// few hundred bytes may ask for a picture of hundreds of megabytes, which is read and filled as
+/// it should be, in seconds and with more memory than the fuzzer allows an input. Such sizes are
+/// the unit tests' to check; a size beyond the limit is still fuzzed, as it is refused at once.
+inline bool DeclaresALargeLegalPicture(std::span<const std::uint8_t> bytes,
+                                       std::string_view extension) {
+  constexpr std::int64_t kFuzzedPixels = std::int64_t{4096} * 4096;
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer,
+                      QByteArray(extension.data(), static_cast<qsizetype>(extension.size())));
+  reader.setDecideFormatFromContent(false);
+  const QSize size = reader.size();
+  if (!size.isValid()) return false;
+  const std::int64_t pixels = std::int64_t{size.width()} * size.height();
+  return pixels > kFuzzedPixels && static_cast<std::uint64_t>(pixels) * 3 <= kMaxPixelBytes;
+}
+
 /// Qt's image readers and the SVG renderer want a GUI application; offscreen needs no display.
 inline void StartGui(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -65,6 +88,8 @@ inline void ReadAsChosenKind(std::span<const PictureKind* const> kinds, const st
   if (size < 1) return;
   const PictureKind& kind = *kinds[data[0] % kinds.size()];
   const std::span<const std::uint8_t> bytes(data + 1, size - 1);
+  const std::string_view usual = kind.extensions.substr(0, kind.extensions.find(' '));
+  if (DeclaresALargeLegalPicture(bytes, usual)) return;
   const PageChooser choosePage = [](const std::string&, const PagedDocument& document) {
     if (document.pageCount() < 1) std::abort();
     (void)document.pageSize(document.pageCount());
