@@ -758,8 +758,14 @@ TEST(ReplaceFileRoutine, APipeWhoseReaderLeavesFailsTheWriteAndTheProgramGoesOn)
   const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   std::thread leaver([reader] {
-    // Lets the writer fill the pipe, then goes away without reading.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Waits until the writer has filled the pipe, however long it takes to get there, then goes
+    // away without reading.
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int queued = 0;
+    while (::ioctl(reader, FIONREAD, &queued) == 0 && queued < capacity &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::close(reader);
   });
   const auto oldHandler = std::signal(SIGPIPE, SIG_DFL);
