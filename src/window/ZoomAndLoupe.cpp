@@ -13,11 +13,11 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include "UMain.h"
 #include "window/CoordinateListBox.h"
 #include "window/GrowingLayout.h"
 #include "window/Loupe.h"
 #include "window/PictureView.h"
+#include "window/UMain.h"
 
 namespace zelm {
 
@@ -93,7 +93,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   if (m_picture.width() <= 0 || m_picture.height() <= 0) return;
   // The scales follow at once, so that a click before the redraw lands right; the kept image
   // stands in, scaled, until the size has settled.
-  handleAction([this] {
+  handle([this] {
     SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
   });
   Image1->setSizeSettling(true);
@@ -102,7 +102,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::onResizeSettled() {
   Image1->setSizeSettling(false);
-  handleAction([this] { redrawWhatIsDrawn(); });
+  handle([this] { redrawWhatIsDrawn(); });
 }
 
 void TForm1::redrawWhatIsDrawn() {
@@ -141,7 +141,7 @@ void TForm1::zoomTo(int step, const QPoint& anchor) {
       static_cast<int>(std::lround(x + Image1->x() - anchor.x())));
   ScrollBox1->verticalScrollBar()->setValue(
       static_cast<int>(std::lround(y + Image1->y() - anchor.y())));
-  handleAction([this] {
+  handle([this] {
     SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
     redrawWhatIsDrawn();
   });

@@ -34,6 +34,7 @@ class CoordinateListBox;
 class GrowingLayout;
 class Loupe;
 class PictureView;
+struct LayoutControl;
 struct OfferedPicture;
 
 /// The main window: the picture view, the coordinate list, the scale fields, the command buttons
@@ -41,6 +42,11 @@ struct OfferedPicture;
 /// the gesture sink of the picture view's releases and gives the annotation drawing what it
 /// reads. Every handler runs to its end; an error raised in one ends it and is shown in an error
 /// box.
+///
+/// Its files: UMain.cpp builds it, wires it and runs its handlers; FormLayout.cpp lays out its
+/// controls; FileCommands.cpp holds LOAD, SAVE and EXIT with the paste, the drop and the file of
+/// the command line; PointAndDrawingOptions.cpp the list's and the view's menus and the check
+/// boxes; ZoomAndLoupe.cpp the window's growth, the view's zoom and the loupe.
 class TForm1 final : public QWidget, public GestureSink, public AnnotationSources {
   Q_OBJECT
  public:
@@ -98,7 +104,12 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The layout (window/FormLayout.cpp).
   void buildLayout();
+  /// Makes one control of the layout's table under its parent.
+  QWidget* placeControl(const LayoutControl& control, QWidget* parent);
+  void buildMenus();
+
   void connectHandlers();
 
   // The handlers, one per control event.
@@ -139,11 +150,9 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool ConfirmExit();
   void Terminate();
 
-  /// Runs a handler: an error it raises ends it and is shown. Returns false after an error.
-  template <typename Handler>
-  bool handle(Handler&& handler);
-  /// handle() for the handlers defined outside this unit.
-  bool handleAction(const std::function<void()>& handler);
+  /// Runs a handler, the window's one error handler: an error it raises ends it and is shown.
+  /// Returns false after an error.
+  bool handle(const std::function<void()>& handler);
   void showError(const std::string& message);
   /// After every handler: the view follows the picture's size when it is not stretched, and
   /// repaints the picture once.
@@ -159,7 +168,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void readDecimalSeparator(bool atStart);
   bool rounded() const;
 
-  // The window's growth, the view's zoom and the loupe (window/FormView.cpp).
+  // The window's growth, the view's zoom and the loupe (window/ZoomAndLoupe.cpp).
   void setUpView();
   /// The stretched view's size: the default's, grown as much as the scroll box.
   QSize stretchedViewSize() const;
@@ -181,6 +190,9 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// the stretch switch, a redraw): it reads the view position now at the pointer's place on the
   /// screen, and is placed in the visible area as it now is.
   void updateLoupe();
+
+  /// The application's title: the window's caption and every message box's.
+  static const QString kTitle;
 
   DigitizerState m_state{};
   zelm::Picture m_picture;  // shown by Image1
