@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QShortcut>
 #include <QToolButton>
 
 #include "model/CoordinateList.h"
@@ -17,7 +16,6 @@
 #include "runtime/IntText.h"
 #include "runtime/NumberText.h"
 #include "window/BusyCursor.h"
-#include "window/CommandKeys.h"
 #include "window/CoordinateListBox.h"
 #include "window/GrowingLayout.h"
 #include "window/PictureView.h"
@@ -54,10 +52,6 @@ void TForm1::connectHandlers() {
   connect(Image1, &PictureView::pressed, this, &TForm1::onImagePressed);
   connect(Image1, &PictureView::released, this, &TForm1::onImageReleased);
   connect(ListBox1, &CoordinateListBox::contextMenuRequested, this, &TForm1::onListContextMenu);
-  connect(ListBox1, &CoordinateListBox::copyRequested, this,
-          [this] { handle([this] { Copy1Click(); }); });
-  connect(ListBox1, &CoordinateListBox::deleteRequested, this,
-          [this] { handle([this] { Delete1Click(); }); });
   connect(SpeedButton1, &QToolButton::clicked, this,
           [this] { handle([this] { SpeedButton1Click(); }); });
   connect(SpeedButton2, &QToolButton::clicked, this,
@@ -68,25 +62,59 @@ void TForm1::connectHandlers() {
           [this] { handle([this] { SpeedButton4Click(); }); });
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { handle([this] { CheckBox1Click(); }); });
   connect(CheckBox2, &QCheckBox::clicked, this, [this] { handle([this] { CheckBox2Click(); }); });
-  GiveCommandKey(*SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_O),
-                 QStringLiteral("Load a picture"));
-  GiveCommandKey(*SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_S),
-                 QStringLiteral("Save the coordinates and the picture"));
-  GiveCommandKey(*SpeedButton3, QKeySequence(Qt::CTRL | Qt::Key_Q), QStringLiteral("Exit"));
-  // Ctrl+V loads the clipboard's picture; a text field with the focus takes it for its text.
-  auto* paste = new QShortcut(QKeySequence::Paste, this);
-  connect(paste, &QShortcut::activated, this, [this] { handle([this] { PasteClick(); }); });
+  giveCommandKeys();
 }
 
-bool TForm1::handle(const std::function<void()>& handler) {
+void TForm1::giveCommandKeys() {
+  const auto zoomKey = [this](QList<QKeySequence> keys, const auto& step) {
+    return CommandKey{.keys = std::move(keys),
+                      .available = [this, step] { return canZoomTo(step()); },
+                      .run = [this, step] { zoomTo(step(), viewportCentre()); }};
+  };
+  const CommandKey commands[] = {
+      {.keys = {QKeySequence(Qt::CTRL | Qt::Key_O)},
+       .button = SpeedButton1,
+       .tip = QStringLiteral("Load a picture"),
+       .run = [this] { SpeedButton1Click(); }},
+      {.keys = {QKeySequence(Qt::CTRL | Qt::Key_S)},
+       .button = SpeedButton2,
+       .tip = QStringLiteral("Save the coordinates and the picture"),
+       .run = [this] { SpeedButton2Click(); }},
+      {.keys = {QKeySequence(Qt::CTRL | Qt::Key_Q)},
+       .button = SpeedButton3,
+       .tip = QStringLiteral("Exit"),
+       .run = [this] { SpeedButton3Click(); }},
+      // Ctrl+V loads the clipboard's picture; a text field with the focus takes it for its text.
+      {.keys = QKeySequence::keyBindings(QKeySequence::Paste), .run = [this] { PasteClick(); }},
+      // The list's Copy and Delete from the keyboard, while the list has the focus.
+      {.keys = QKeySequence::keyBindings(QKeySequence::Copy),
+       .focus = ListBox1,
+       .run = [this] { Copy1Click(); }},
+      {.keys = {QKeySequence(Qt::Key_Delete)},
+       .focus = ListBox1,
+       .run = [this] { Delete1Click(); }},
+      // The zoom keys zoom about the visible area's centre.
+      zoomKey({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+              [this] { return zoomStepBy(1); }),
+      zoomKey({QKeySequence(QKeySequence::ZoomOut)}, [this] { return zoomStepBy(-1); }),
+      zoomKey({QKeySequence(Qt::CTRL | Qt::Key_0)}, [] { return kActualSizeStep; }),
+      {.keys = {QKeySequence(Qt::Key_L)},
+       .run = [this] { switchLoupe(); },
+       .refresh = ViewRefresh::None},
+  };
+  GiveCommandKeys(*this, commands,
+                  [this](const CommandKey& command) { handle(command.run, command.refresh); });
+}
+
+bool TForm1::handle(const std::function<void()>& handler, ViewRefresh refresh) {
   try {
     handler();
   } catch (const std::exception& error) {
-    refreshView();
+    if (refresh == ViewRefresh::AfterCommand) refreshView();
     showError(error.what());
     return false;
   }
-  refreshView();
+  if (refresh == ViewRefresh::AfterCommand) refreshView();
   return true;
 }
 

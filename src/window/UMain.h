@@ -14,6 +14,7 @@
 #include "model/GestureSink.h"
 #include "model/Gestures.h"
 #include "picture/Picture.h"
+#include "window/CommandKeys.h"
 #include "window/Dialogs.h"
 
 class QAction;
@@ -111,6 +112,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void buildMenus();
 
   void connectHandlers();
+  /// The window's keys: one table of every command the keyboard gives.
+  void giveCommandKeys();
 
   // The handlers, one per control event.
   void FormCreate();
@@ -152,7 +155,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
 
   /// Runs a handler, the window's one error handler: an error it raises ends it and is shown.
   /// Returns false after an error.
-  bool handle(const std::function<void()>& handler);
+  bool handle(const std::function<void()>& handler,
+              ViewRefresh refresh = ViewRefresh::AfterCommand);
   void showError(const std::string& message);
   /// After every handler: the view follows the picture's size when it is not stretched, and
   /// repaints the picture once.
@@ -176,10 +180,18 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QSize zoomedViewSize() const;
   /// After the window's size has settled: one full redraw for the new scales.
   void onResizeSettled();
-  /// Zooms by whole steps (positive: in), keeping the picture point under the anchor, given in
-  /// the scroll box's visible area, where it was. With stretching on, stretching goes off first.
-  void zoomBy(int steps, const QPoint& anchor);
+  /// The zoom step whole steps (positive: in) from the present one, or from actual size when
+  /// the view is stretched, within the steps there are.
+  int zoomStepBy(int steps) const;
+  /// Whether a zoom to the step changes anything: only a picture that can be drawn on is zoomed.
+  bool canZoomTo(int step) const;
+  /// Zooms to a step canZoomTo allows, keeping the picture point under the anchor, given in the
+  /// scroll box's visible area, where it was. With stretching on, stretching goes off first.
   void zoomTo(int step, const QPoint& anchor);
+  /// The zoom of Ctrl + the wheel, by whole steps, run as a handler.
+  void zoomBy(int steps, const QPoint& anchor);
+  /// L: the loupe off, or on again from the pointer's next move.
+  void switchLoupe();
   /// The scroll box's visible area's centre, the anchor of the zoom keys.
   QPoint viewportCentre() const;
   /// A full redraw when something has been drawn: after a zoom or a resize.
