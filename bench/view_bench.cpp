@@ -30,12 +30,12 @@
 #include <QTest>
 
 #include "BenchCharts.h"
-#include "UMain.h"
 #include "picture/BitmapImage.h"
 #include "picture/FontSetup.h"
 #include "picture/ViewImage.h"
 #include "window/Dialogs.h"
 #include "window/PictureView.h"
+#include "window/UMain.h"
 
 namespace zelm {
 namespace {

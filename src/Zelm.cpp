@@ -16,9 +16,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "UMain.h"
 #include "picture/FontSetup.h"
 #include "window/CommandLine.h"
+#include "window/UMain.h"
 #include "window/WindowPlacement.h"
 
 namespace {

@@ -93,38 +93,13 @@ bool CoordinateListBox::takeRightButton(QEvent* event) {
   }
 }
 
-CoordinateListBox::KeyCommand CoordinateListBox::keyCommand(const QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy)) return KeyCommand::Copy;
-  if (event->key() == Qt::Key_Delete &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
-    return KeyCommand::Delete;
-  return KeyCommand::None;
-}
-
-bool CoordinateListBox::event(QEvent* event) {
-  // The box's own keys win over any shortcut of the window that uses the same key.
-  if (event->type() == QEvent::ShortcutOverride &&
-      keyCommand(static_cast<QKeyEvent*>(event)) != KeyCommand::None) {
-    event->accept();
-    return true;
-  }
-  return QListWidget::event(event);
-}
-
 void CoordinateListBox::keyPressEvent(QKeyEvent* event) {
-  // Qt's list would put the current line's text on the clipboard; the list's Copy command puts
-  // every listed point there instead.
-  switch (keyCommand(event)) {
-    case KeyCommand::Copy:
-      event->accept();
-      emit copyRequested();
-      return;
-    case KeyCommand::Delete:
-      event->accept();
-      emit deleteRequested();
-      return;
-    case KeyCommand::None:
-      break;
+  // Qt's list would put the current line's text on the clipboard. The copy keys are the list's
+  // Copy command, which the window gives the box; where that command does not take them (a
+  // dialog or a menu is open) they copy nothing.
+  if (event->matches(QKeySequence::Copy)) {
+    event->accept();
+    return;
   }
   QListWidget::keyPressEvent(event);
 }

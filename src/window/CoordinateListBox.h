@@ -13,8 +13,7 @@ namespace zelm {
 /// is the list's selected index, which a click on a line changes. A right click on a line selects
 /// it first; over empty space it leaves the selection as it is. Either way it asks for the list's
 /// context menu, wherever it lands on the box.
-/// The copy key (Ctrl+C) and the Delete key ask for the list's Copy and Delete commands; the box
-/// itself copies nothing.
+/// The box itself copies nothing: the copy keys are the list's Copy command.
 class CoordinateListBox final : public QListWidget, public CoordinateList {
   Q_OBJECT
  public:
@@ -30,13 +29,8 @@ class CoordinateListBox final : public QListWidget, public CoordinateList {
  signals:
   /// A right click (or the keyboard's menu key) over the box, at the global position.
   void contextMenuRequested(const QPoint& globalPos);
-  /// The copy key (Ctrl+C, or the platform's other copy keys) with the box focused.
-  void copyRequested();
-  /// The Delete key with the box focused.
-  void deleteRequested();
 
  protected:
-  bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -48,9 +42,6 @@ class CoordinateListBox final : public QListWidget, public CoordinateList {
   /// Handles the right button and the context menu for the box and its viewport; true when the
   /// event is taken.
   bool takeRightButton(QEvent* event);
-  /// The command a key asks for: Copy or Delete, or none.
-  enum class KeyCommand { None, Copy, Delete };
-  static KeyCommand keyCommand(const QKeyEvent* event);
 
   // The lines exactly as the model made them: they are 8-bit text, shown as Latin-1.
   std::vector<std::string> m_lines;

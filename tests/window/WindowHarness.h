@@ -10,7 +10,7 @@
 #include <QtGlobal>
 
 #include "ScriptedDialogs.h"
-#include "UMain.h"
+#include "window/UMain.h"
 
 class QCheckBox;
 class QLabel;

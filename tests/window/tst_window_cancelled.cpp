@@ -12,8 +12,8 @@
 
 #include <deque>
 
-#include "UMain.h"
 #include "WindowHarness.h"
+#include "window/UMain.h"
 
 using namespace zelm;
 

@@ -1,12 +1,16 @@
 // Getting the points out and driving the window from the keyboard: Copy from the list's menu
 // and with Ctrl+C, the CSV file from SAVE, the Delete key in the list, and Ctrl+O, Ctrl+S and
-// Ctrl+Q, each of which ends where its button's story ends.
+// Ctrl+Q, each of which ends where its button's story ends; and every key of the window held
+// back while a dialog or a menu is open.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -88,6 +92,8 @@ class WindowKeys : public QObject {
   void ctrlQIsExit_data();
   void ctrlQIsExit();
   void keysWaitWhileADialogIsOpen();
+  void everyKeyWaitsWhileADialogOrMenuIsOpen_data();
+  void everyKeyWaitsWhileADialogOrMenuIsOpen();
 };
 
 void WindowKeys::copyPutsTheListedPointsOnTheClipboard_data() {
@@ -531,6 +537,99 @@ void WindowKeys::keysWaitWhileADialogIsOpen() {
   ctrlKey(w, Qt::Key_Q);
   QCOMPARE(w.dialogs().confirms.size(), 1u);
   QCOMPARE(w.dialogs().unexpected, QStringList());
+}
+
+void WindowKeys::everyKeyWaitsWhileADialogOrMenuIsOpen_data() {
+  QTest::addColumn<QString>("open");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {
+      {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+      {"Ctrl++", Qt::Key_Plus, Qt::ControlModifier},
+      {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier},
+      {"Ctrl+0", Qt::Key_0, Qt::ControlModifier},
+      {"L", Qt::Key_L, Qt::NoModifier},
+      {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
+      {"Delete", Qt::Key_Delete, Qt::NoModifier},
+  };
+  for (const char* open : {"a modal box", "a pop-up menu"})
+    for (const auto& key : keys)
+      QTest::newRow((QByteArray(key.name) + " with " + open + " open").constData())
+          << QString::fromLatin1(open) << int(key.key) << int(key.modifiers);
+}
+
+void WindowKeys::everyKeyWaitsWhileADialogOrMenuIsOpen() {
+  QFETCH(QString, open);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  WindowHarness w;
+  activate(w);
+  ScriptedDialogs& d = w.dialogs();
+  w.loadChartWithAxes();
+  w.leftClick({150, 180});
+  w.leftClick({200, 180});
+  w.leftClick({250, 180});
+  w.clickLine(1);
+  QListWidget* list = w.listBox1();
+  list->setFocus();
+  auto* data = new QMimeData;
+  data->setText(QStringLiteral("copied elsewhere"));
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  data->setImageData(picture);
+  QGuiApplication::clipboard()->setMimeData(data);
+  d.confirmAnswers.push_back(ConfirmAnswer::No);
+  // Everything one of the keys changes.
+  const auto work = [&] {
+    return QStringList{w.listLines().join(QLatin1Char('|')),
+                       QString::number(w.form().zoom()),
+                       QString::number(w.checkBox("CheckBox1")->isChecked()),
+                       QString::number(w.form().loupeOn()),
+                       QString::number(w.form().picturePasted()),
+                       clipboardText(),
+                       d.calls.join(QLatin1Char('|'))};
+  };
+  const QStringList before = work();
+  const auto press = [&](QWidget* target) {
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  };
+
+  bool pressed = false;
+  if (open == QStringLiteral("a modal box")) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Zelm 1.0"), QStringLiteral("modal"),
+                    QMessageBox::Ok, &w.form());
+    QTimer::singleShot(0, &box, [&] {
+      if (!QTest::qWaitForWindowActive(&box)) qWarning("the box did not become active");
+      press(&box);
+      press(list);
+      pressed = true;
+      box.accept();
+    });
+    box.exec();
+  } else {
+    QMenu menu(&w.form());
+    menu.addAction(QStringLiteral("an item"));
+    menu.popup(w.form().mapToGlobal(QPoint(100, 100)));
+    QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
+    press(list);
+    press(&w.form());
+    pressed = true;
+    menu.close();
+  }
+  QVERIFY(pressed);
+  QCOMPARE(work(), before);
+
+  // Once it is closed the key works again.
+  activate(w);
+  list->setFocus();
+  press(list);
+  QVERIFY(work() != before);
+  QVERIFY(d.errors.empty());
+  QCOMPARE(d.unexpected, QStringList());
 }
 
 QTEST_MAIN(WindowKeys)

@@ -14,6 +14,7 @@
 #include "model/GestureSink.h"
 #include "model/Gestures.h"
 #include "picture/Picture.h"
+#include "window/CommandKeys.h"
 #include "window/Dialogs.h"
 
 class QAction;
@@ -34,6 +35,7 @@ class CoordinateListBox;
 class GrowingLayout;
 class Loupe;
 class PictureView;
+struct LayoutControl;
 struct OfferedPicture;
 
 /// The main window: the picture view, the coordinate list, the scale fields, the command buttons
@@ -41,6 +43,11 @@ struct OfferedPicture;
 /// the gesture sink of the picture view's releases and gives the annotation drawing what it
 /// reads. Every handler runs to its end; an error raised in one ends it and is shown in an error
 /// box.
+///
+/// Its files: UMain.cpp builds it, wires it and runs its handlers; FormLayout.cpp lays out its
+/// controls; FileCommands.cpp holds LOAD, SAVE and EXIT with the paste, the drop and the file of
+/// the command line; PointAndDrawingOptions.cpp the list's and the view's menus and the check
+/// boxes; ZoomAndLoupe.cpp the window's growth, the view's zoom and the loupe.
 class TForm1 final : public QWidget, public GestureSink, public AnnotationSources {
   Q_OBJECT
  public:
@@ -98,8 +105,15 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The layout (window/FormLayout.cpp).
   void buildLayout();
+  /// Makes one control of the layout's table under its parent.
+  QWidget* placeControl(const LayoutControl& control, QWidget* parent);
+  void buildMenus();
+
   void connectHandlers();
+  /// The window's keys: one table of every command the keyboard gives.
+  void giveCommandKeys();
 
   // The handlers, one per control event.
   void FormCreate();
@@ -139,11 +153,10 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool ConfirmExit();
   void Terminate();
 
-  /// Runs a handler: an error it raises ends it and is shown. Returns false after an error.
-  template <typename Handler>
-  bool handle(Handler&& handler);
-  /// handle() for the handlers defined outside this unit.
-  bool handleAction(const std::function<void()>& handler);
+  /// Runs a handler, the window's one error handler: an error it raises ends it and is shown.
+  /// Returns false after an error.
+  bool handle(const std::function<void()>& handler,
+              ViewRefresh refresh = ViewRefresh::AfterCommand);
   void showError(const std::string& message);
   /// After every handler: the view follows the picture's size when it is not stretched, and
   /// repaints the picture once.
@@ -159,7 +172,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void readDecimalSeparator(bool atStart);
   bool rounded() const;
 
-  // The window's growth, the view's zoom and the loupe (window/FormView.cpp).
+  // The window's growth, the view's zoom and the loupe (window/ZoomAndLoupe.cpp).
   void setUpView();
   /// The stretched view's size: the default's, grown as much as the scroll box.
   QSize stretchedViewSize() const;
@@ -167,10 +180,18 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QSize zoomedViewSize() const;
   /// After the window's size has settled: one full redraw for the new scales.
   void onResizeSettled();
-  /// Zooms by whole steps (positive: in), keeping the picture point under the anchor, given in
-  /// the scroll box's visible area, where it was. With stretching on, stretching goes off first.
-  void zoomBy(int steps, const QPoint& anchor);
+  /// The zoom step whole steps (positive: in) from the present one, or from actual size when
+  /// the view is stretched, within the steps there are.
+  int zoomStepBy(int steps) const;
+  /// Whether a zoom to the step changes anything: only a picture that can be drawn on is zoomed.
+  bool canZoomTo(int step) const;
+  /// Zooms to a step canZoomTo allows, keeping the picture point under the anchor, given in the
+  /// scroll box's visible area, where it was. With stretching on, stretching goes off first.
   void zoomTo(int step, const QPoint& anchor);
+  /// The zoom of Ctrl + the wheel, by whole steps, run as a handler.
+  void zoomBy(int steps, const QPoint& anchor);
+  /// L: the loupe off, or on again from the pointer's next move.
+  void switchLoupe();
   /// The scroll box's visible area's centre, the anchor of the zoom keys.
   QPoint viewportCentre() const;
   /// A full redraw when something has been drawn: after a zoom or a resize.
@@ -181,6 +202,9 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// the stretch switch, a redraw): it reads the view position now at the pointer's place on the
   /// screen, and is placed in the visible area as it now is.
   void updateLoupe();
+
+  /// The application's title: the window's caption and every message box's.
+  static const QString kTitle;
 
   DigitizerState m_state{};
   zelm::Picture m_picture;  // shown by Image1

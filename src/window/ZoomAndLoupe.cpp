@@ -6,18 +6,16 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTimer>
 
-#include "UMain.h"
 #include "window/CoordinateListBox.h"
 #include "window/GrowingLayout.h"
 #include "window/Loupe.h"
 #include "window/PictureView.h"
+#include "window/UMain.h"
 
 namespace zelm {
 
@@ -48,23 +46,6 @@ void TForm1::setUpView() {
   connect(Image1, &PictureView::zoomRequested, this, [this](int steps, const QPoint& position) {
     zoomBy(steps, Image1->mapTo(ScrollBox1->viewport(), position));
   });
-
-  // Text fields keep their keys: Qt gives a focused edit the keys it types before any shortcut.
-  const auto shortcut = [this](const QKeySequence& keys, auto&& action) {
-    auto* s = new QShortcut(keys, this);
-    s->setContext(Qt::WindowShortcut);
-    connect(s, &QShortcut::activated, this, action);
-  };
-  for (const QKeySequence& keys :
-       {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
-    shortcut(keys, [this] { zoomBy(1, viewportCentre()); });
-  shortcut(QKeySequence(QKeySequence::ZoomOut), [this] { zoomBy(-1, viewportCentre()); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0),
-           [this] { zoomTo(kActualSizeStep, viewportCentre()); });
-  shortcut(QKeySequence(Qt::Key_L), [this] {
-    m_loupeOn = !m_loupeOn;
-    if (!m_loupeOn) m_loupe->hide();
-  });
 }
 
 double TForm1::zoom() const {
@@ -93,7 +74,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   if (m_picture.width() <= 0 || m_picture.height() <= 0) return;
   // The scales follow at once, so that a click before the redraw lands right; the kept image
   // stands in, scaled, until the size has settled.
-  handleAction([this] {
+  handle([this] {
     SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
   });
   Image1->setSizeSettling(true);
@@ -102,7 +83,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::onResizeSettled() {
   Image1->setSizeSettling(false);
-  handleAction([this] { redrawWhatIsDrawn(); });
+  handle([this] { redrawWhatIsDrawn(); });
 }
 
 void TForm1::redrawWhatIsDrawn() {
@@ -113,15 +94,23 @@ QPoint TForm1::viewportCentre() const {
   return ScrollBox1->viewport()->rect().center();
 }
 
-void TForm1::zoomBy(int steps, const QPoint& anchor) {
+int TForm1::zoomStepBy(int steps) const {
   const int from = Image1->stretch() ? kActualSizeStep : m_zoomStep;
-  zoomTo(std::clamp(from + steps, 0, static_cast<int>(kZoomSteps.size()) - 1), anchor);
+  return std::clamp(from + steps, 0, static_cast<int>(kZoomSteps.size()) - 1);
+}
+
+bool TForm1::canZoomTo(int step) const {
+  // The view is enabled once a picture that can be drawn on has loaded.
+  if (!Image1->isEnabled() || m_picture.width() <= 0 || m_picture.height() <= 0) return false;
+  return Image1->stretch() || step != m_zoomStep;
+}
+
+void TForm1::zoomBy(int steps, const QPoint& anchor) {
+  const int step = zoomStepBy(steps);
+  if (canZoomTo(step)) handle([&] { zoomTo(step, anchor); });
 }
 
 void TForm1::zoomTo(int step, const QPoint& anchor) {
-  // Only a picture that can be drawn on is zoomed: the view is enabled once one has loaded.
-  if (!Image1->isEnabled() || m_picture.width() <= 0 || m_picture.height() <= 0) return;
-  if (!Image1->stretch() && step == m_zoomStep) return;
   // The picture point under the anchor, as a click there would record it.
   const QPoint before = Image1->mapFrom(ScrollBox1->viewport(), anchor);
   const double pictureX = before.x() * (double(m_picture.width()) / Image1->width());
@@ -141,10 +130,13 @@ void TForm1::zoomTo(int step, const QPoint& anchor) {
       static_cast<int>(std::lround(x + Image1->x() - anchor.x())));
   ScrollBox1->verticalScrollBar()->setValue(
       static_cast<int>(std::lround(y + Image1->y() - anchor.y())));
-  handleAction([this] {
-    SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
-    redrawWhatIsDrawn();
-  });
+  SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
+  redrawWhatIsDrawn();
+}
+
+void TForm1::switchLoupe() {
+  m_loupeOn = !m_loupeOn;
+  if (!m_loupeOn) m_loupe->hide();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
