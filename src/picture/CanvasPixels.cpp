@@ -1,9 +1,10 @@
 #include "picture/Canvas.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
+
+#include "picture/PixelFormat.h"
 
 namespace zelm {
 namespace {
@@ -27,15 +28,6 @@ std::uint32_t nearestTableEntry(const Bitmap& bitmap, Color color) {
   return best;
 }
 
-// An 8-bit channel scaled to the range of the mask's field and put in its place.
-std::uint32_t quantise(std::uint32_t mask, std::uint8_t value) {
-  if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const std::uint64_t range = mask >> shift;
-  const std::uint64_t field = (value * range + 127) / 255;
-  return static_cast<std::uint32_t>(field << shift) & mask;
-}
-
 }  // namespace
 
 std::uint32_t PixelValueFor(const Bitmap& bitmap, Color color) {
@@ -46,15 +38,17 @@ std::uint32_t PixelValueFor(const Bitmap& bitmap, Color color) {
       return nearestTableEntry(bitmap, color);
     case 16: {
       const ColorMasks masks = bitmap.effectiveMasks();
-      return (quantise(masks.red, RedOf(color)) | quantise(masks.green, GreenOf(color)) |
-              quantise(masks.blue, BlueOf(color))) &
+      return (ChannelUnderMask(masks.red, RedOf(color)) |
+              ChannelUnderMask(masks.green, GreenOf(color)) |
+              ChannelUnderMask(masks.blue, BlueOf(color))) &
              0xFFFF;
     }
     case 32:
       if (bitmap.hasMasks()) {
         const ColorMasks& masks = bitmap.masks();
-        return quantise(masks.red, RedOf(color)) | quantise(masks.green, GreenOf(color)) |
-               quantise(masks.blue, BlueOf(color));
+        return ChannelUnderMask(masks.red, RedOf(color)) |
+               ChannelUnderMask(masks.green, GreenOf(color)) |
+               ChannelUnderMask(masks.blue, BlueOf(color));
       }
       [[fallthrough]];
     default:
