@@ -1,6 +1,5 @@
 #include "picture/Bitmap.h"
 
-#include <bit>
 #include <utility>
 
 namespace zelm {
@@ -21,60 +20,24 @@ bool Bitmap::reset(std::int32_t width, std::int32_t height, int bitsPerPixel) {
   return zeroed;
 }
 
-ColorMasks Bitmap::effectiveMasks() const {
-  if (m_hasMasks) return m_masks;
-  if (m_bitsPerPixel == 16) return {0x7C00, 0x03E0, 0x001F};
-  if (m_bitsPerPixel == 32) return {0x00FF0000, 0x0000FF00, 0x000000FF};
-  return {};
-}
-
-namespace {
-
-std::uint32_t scaledChannel(std::uint32_t pixel, std::uint32_t mask) {
-  if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const std::uint64_t maximum = mask >> shift;
-  const std::uint64_t value = (pixel & mask) >> shift;
-  return static_cast<std::uint32_t>((value * 255 + maximum / 2) / maximum);
-}
-
-}  // namespace
-
 std::uint32_t Bitmap::rgbAt(std::int32_t x, std::int32_t y) const {
   const std::uint8_t* p = row(y);
-  std::uint32_t index = 0;
   switch (m_bitsPerPixel) {
     case 1:
-      index = (p[x >> 3] >> (7 - (x & 7))) & 1u;
-      break;
+      return TableRgb(m_colorTable, IndexAt<1>(p, x));
     case 4:
-      index = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0Fu;
-      break;
+      return TableRgb(m_colorTable, IndexAt<4>(p, x));
     case 8:
-      index = p[x];
-      break;
+      return TableRgb(m_colorTable, IndexAt<8>(p, x));
     case 16:
-    case 32: {
-      std::uint32_t pixel = 0;
-      if (m_bitsPerPixel == 16) {
-        p += static_cast<std::size_t>(x) * 2;
-        pixel = p[0] | std::uint32_t{p[1]} << 8;
-      } else {
-        p += static_cast<std::size_t>(x) * 4;
-        pixel =
-            p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-      }
-      const ColorMasks m = effectiveMasks();
-      return scaledChannel(pixel, m.red) << 16 | scaledChannel(pixel, m.green) << 8 |
-             scaledChannel(pixel, m.blue);
-    }
+      return MaskedRgb(PixelWordAt<2>(p, x), effectiveMasks());
     case 24:
-      p += static_cast<std::size_t>(x) * 3;
-      return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+      return BgrAt<3>(p, x);
+    case 32:
+      return MaskedRgb(PixelWordAt<4>(p, x), effectiveMasks());
     default:
       return 0;
   }
-  return index < m_colorTable.size() ? m_colorTable[index] & 0x00FFFFFFu : 0;
 }
 
 void Bitmap::swap(Bitmap& other) noexcept {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "picture/PixelBuffer.h"
+#include "picture/PixelFormat.h"
 
 namespace zelm {
 
@@ -12,14 +13,6 @@ namespace zelm {
 enum class BmpHeaderKind { Os2Core, Windows };
 /// The order of the rows in the file: bottom-up (positive height) or top-down (negative height).
 enum class RowOrder { BottomUp, TopDown };
-
-/// The three colour masks of a 16- or 32-bit picture.
-struct ColorMasks {
-  std::uint32_t red = 0;
-  std::uint32_t green = 0;
-  std::uint32_t blue = 0;
-  friend bool operator==(const ColorMasks&, const ColorMasks&) = default;
-};
 
 /// The header fields that carry no pixels but are kept so that a picture saves as it came.
 struct BmpDetails {
@@ -87,7 +80,7 @@ class Bitmap {
     m_hasMasks = false;
   }
   /// The masks that decode the pixels: the file's, or the defaults (5-5-5, 8-8-8) without them.
-  ColorMasks effectiveMasks() const;
+  ColorMasks effectiveMasks() const { return m_hasMasks ? m_masks : DefaultMasks(m_bitsPerPixel); }
 
   /// The colour of pixel (x, y) as 0x00RRGGBB: a colour-table entry (black for an index the table
   /// does not have), or the masked channels scaled to 0..255 as round(value * 255 / maximum).

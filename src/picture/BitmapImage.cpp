@@ -1,7 +1,6 @@
 #include "picture/BitmapImage.h"
 
 #include <bit>
-#include <cstring>
 
 #include <QList>
 #include <QRgb>
@@ -9,21 +8,15 @@
 namespace zelm {
 namespace {
 
-constexpr ColorMasks k555{0x7C00, 0x03E0, 0x001F};
-constexpr ColorMasks k565{0xF800, 0x07E0, 0x001F};
-constexpr ColorMasks kBgrx{0x00FF0000, 0x0000FF00, 0x000000FF};
-
 // Qt's 16- and 32-bit formats are native-endian words, the file's are little-endian.
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 // Qt reads an entry for every index a pixel can hold; indices past the file's table show black,
 // as they do in the system's own viewer.
 QList<QRgb> colorTableFor(const Bitmap& bitmap, int entries) {
-  QList<QRgb> table(entries, qRgb(0, 0, 0));
-  const auto& source = bitmap.colorTable();
-  for (int i = 0; i < entries && i < static_cast<int>(source.size()); ++i) {
-    table[i] = 0xFF000000u | (source[static_cast<std::size_t>(i)] & 0x00FFFFFFu);
-  }
+  QList<QRgb> table(entries);
+  for (int i = 0; i < entries; ++i)
+    table[i] = 0xFF000000u | TableRgb(bitmap.colorTable(), static_cast<std::size_t>(i));
   return table;
 }
 
@@ -35,42 +28,29 @@ QImage::Format sharedFormat(const Bitmap& bitmap) {
       return QImage::Format_Indexed8;
     case 16:
       if (!kLittleEndian) break;
-      if (bitmap.effectiveMasks() == k555) return QImage::Format_RGB555;
-      if (bitmap.effectiveMasks() == k565) return QImage::Format_RGB16;
+      if (bitmap.effectiveMasks() == kMasks555) return QImage::Format_RGB555;
+      if (bitmap.effectiveMasks() == kMasks565) return QImage::Format_RGB16;
       break;
     case 24:
       return QImage::Format_BGR888;
     case 32:
       if (!kLittleEndian) break;
-      if (bitmap.effectiveMasks() == kBgrx) return QImage::Format_RGB32;
+      if (bitmap.effectiveMasks() == kMasks888) return QImage::Format_RGB32;
       break;
   }
   return QImage::Format_Invalid;
 }
 
-// One channel of a masked pixel scaled to 8 bits.
-std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
-  if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const std::uint64_t range = mask >> shift;
-  return static_cast<std::uint32_t>((((pixel & mask) >> shift) * 255 + range / 2) / range);
-}
-
+template <int Bytes>
 QImage convertMasked(const Bitmap& bitmap) {
   QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
   if (image.isNull()) return image;
   const ColorMasks masks = bitmap.effectiveMasks();
-  const int bytes = bitmap.bitsPerPixel() / 8;
   for (std::int32_t y = 0; y < bitmap.height(); ++y) {
     const std::uint8_t* source = bitmap.row(y);
     auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (std::int32_t x = 0; x < bitmap.width(); ++x) {
-      std::uint32_t pixel = 0;
-      for (int b = 0; b < bytes; ++b)
-        pixel |= std::uint32_t{source[x * bytes + b]} << (8 * b);
-      target[x] = qRgb(static_cast<int>(channel(pixel, masks.red)),
-                       static_cast<int>(channel(pixel, masks.green)),
-                       static_cast<int>(channel(pixel, masks.blue)));
+      target[x] = 0xFF000000u | MaskedRgb(PixelWordAt<Bytes>(source, x), masks);
     }
   }
   return image;
@@ -84,8 +64,7 @@ QImage convertFourBit(const Bitmap& bitmap) {
     const std::uint8_t* source = bitmap.row(y);
     uchar* target = image.scanLine(y);
     for (std::int32_t x = 0; x < bitmap.width(); ++x) {
-      const std::uint8_t byte = source[x / 2];
-      target[x] = x % 2 == 0 ? byte >> 4 : byte & 0x0F;
+      target[x] = static_cast<uchar>(IndexAt<4>(source, x));
     }
   }
   return image;
@@ -110,7 +89,8 @@ QImage BitmapImage(Bitmap& bitmap) {
     return view;
   }
   if (bitmap.bitsPerPixel() == 4) return convertFourBit(bitmap);
-  if (bitmap.bitsPerPixel() == 16 || bitmap.bitsPerPixel() == 32) return convertMasked(bitmap);
+  if (bitmap.bitsPerPixel() == 16) return convertMasked<2>(bitmap);
+  if (bitmap.bitsPerPixel() == 32) return convertMasked<4>(bitmap);
   return QImage();
 }
 

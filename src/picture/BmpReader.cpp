@@ -62,45 +62,50 @@ bool knownDepth(unsigned bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-/// Reads the fields of the file header and the information header from the first bytes of the
-/// file and checks them against each other, against the file's size and against the pixel memory
+/// The colour-table entries a pixel of this depth can name: none above 8 bits per pixel.
+std::uint64_t referableEntries(unsigned bits) {
+  return bits >= 1 && bits <= 8 ? std::uint64_t{1} << bits : 0;
+}
+
+/// The bytes of colour masks behind the information header: the masks of a bit-field picture
+/// whose header is too short to hold them.
+std::uint64_t masksBehind(const BmpInfoHeader& h) {
+  return h.kind == BmpHeaderKind::Windows && h.compression == kBitfields &&
+                 h.size < kMasksInsideHeaderSize
+             ? kMaskBytes
+             : 0;
+}
+
+/// The colour-table entries the header declares: its colour count, or without one (and always
+/// in an OS/2 core header, which has no count) an entry for every value a pixel can hold.
+std::uint64_t declaredEntries(const BmpInfoHeader& h) {
+  return h.kind == BmpHeaderKind::Windows && h.colorsUsed != 0 ? h.colorsUsed
+                                                               : referableEntries(h.bitsPerPixel);
+}
+
+/// Colour-table entries are blue, green, red and, behind a Windows header, a reserved byte.
+std::uint64_t entrySizeOf(const BmpInfoHeader& h) {
+  return h.kind == BmpHeaderKind::Os2Core ? 3 : 4;
+}
+
+/// Reads the file header and returns the offset of the pixels it gives.
+std::uint32_t readFileHeader(ByteReader& r) {
+  if (!r.has(kFileHeaderSize)) readError();
+  if (r.readU8() != 'B' || r.readU8() != 'M') notValid();
+  r.skip(8);  // the file's size and two reserved words, neither of them needed
+  return r.readU32();
+}
+
+/// Checks the fields of the information header against each other and against the pixel memory
 /// a picture may take.
-Layout parseHeaders(const std::uint8_t* prefix, std::uint64_t fileSize,
-                    std::uint64_t maxPixelBytes) {
-  if (fileSize < kFileHeaderSize) readError();
-  if (prefix[0] != 'B' || prefix[1] != 'M') notValid();
-  const std::uint32_t pixelOffset = le32(prefix + 10);
-  if (fileSize < kFileHeaderSize + 4) readError();
-  const std::uint32_t headerSize = le32(prefix + 14);
-  if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize) notValid();
-  if (kFileHeaderSize + headerSize > fileSize) readError();
-
-  const std::uint8_t* h = prefix + kFileHeaderSize;
+Layout checkedLayout(const BmpInfoHeader& h, std::uint64_t maxPixelBytes) {
   Layout l;
-  std::int64_t height = 0;
-  unsigned planes = 0;
-  unsigned bits = 0;
-  std::uint32_t colorsUsed = 0;
-  if (headerSize == kCoreHeaderSize) {
-    // The OS/2 core header: 16-bit unsigned width and height, no compression, no colour count.
-    l.kind = BmpHeaderKind::Os2Core;
-    l.width = le16(h + 4);
-    height = le16(h + 6);
-    planes = le16(h + 8);
-    bits = le16(h + 10);
-  } else {
-    l.width = le32s(h + 4);
-    height = le32s(h + 8);
-    planes = le16(h + 12);
-    bits = le16(h + 14);
-    l.compression = le32(h + 16);
-    l.details.xPelsPerMeter = le32s(h + 24);
-    l.details.yPelsPerMeter = le32s(h + 28);
-    colorsUsed = le32(h + 32);
-    l.details.colorsImportant = le32(h + 36);
-  }
-
-  if (planes != 1) notValid();
+  l.kind = h.kind;
+  l.width = h.width;
+  l.compression = h.compression;
+  l.details = h.details;
+  const unsigned bits = h.bitsPerPixel;
+  if (h.planes != 1) notValid();
   if (!knownDepth(bits)) notValid();
   l.bitsPerPixel = static_cast<int>(bits);
   switch (l.compression) {
@@ -119,6 +124,7 @@ Layout parseHeaders(const std::uint8_t* prefix, std::uint64_t fileSize,
       notValid();
   }
   if (l.width <= 0) notValid();
+  std::int64_t height = h.height;
   if (height == 0 || height == std::numeric_limits<std::int32_t>::min()) notValid();
   if (height < 0) {
     // Run-length data is always stored bottom-up.
@@ -129,41 +135,64 @@ Layout parseHeaders(const std::uint8_t* prefix, std::uint64_t fileSize,
   l.height = static_cast<std::int32_t>(height);
   const std::uint64_t stride = Bitmap::strideFor(l.width, l.bitsPerPixel);
   if (stride > maxPixelBytes / static_cast<std::uint64_t>(l.height)) tooLarge();
+  return l;
+}
 
-  l.tableOffset = kFileHeaderSize + headerSize;
-  if (l.compression == kBitfields) {
-    const std::uint8_t* m = h + kInfoHeaderSize;
-    if (headerSize < kMasksInsideHeaderSize) {
-      // Behind a shorter header the masks follow it; they precede the colour table.
-      if (l.tableOffset + kMaskBytes > fileSize) readError();
-      m = prefix + l.tableOffset;
-      l.tableOffset += kMaskBytes;
-    }
-    l.hasMasks = true;
-    l.masks = {le32(m), le32(m + 4), le32(m + 8)};
+/// Reads the three colour masks of a bit-field picture, which follow the header's fixed fields
+/// where the reader stands: inside a header of 52 bytes or more, otherwise right behind the
+/// header, in front of the colour table.
+void readMasks(ByteReader& r, const BmpInfoHeader& h, Layout& l) {
+  if (l.compression != kBitfields) return;
+  if (masksBehind(h) != 0) {
+    r.skip(h.size - kInfoHeaderSize);
+    l.tableOffset += kMaskBytes;
   }
+  l.hasMasks = true;
+  l.masks.red = r.readU32();
+  l.masks.green = r.readU32();
+  l.masks.blue = r.readU32();
+}
 
-  const std::uint64_t referable = bits <= 8 ? std::uint64_t{1} << bits : 0;
-  std::uint64_t declared = 0;
-  if (l.kind == BmpHeaderKind::Os2Core) {
-    // OS/2 core headers carry no colour count: the table, of 3-byte entries, fills the room
-    // before the pixel offset, up to one entry per possible pixel value.
-    l.entrySize = 3;
-    declared = referable;
-    if (pixelOffset >= l.tableOffset && pixelOffset < fileSize)
-      declared = std::min(declared, (pixelOffset - l.tableOffset) / 3);
-  } else {
-    declared = colorsUsed != 0 ? colorsUsed : referable;
-  }
+/// Places the colour table, which starts at the layout's table offset, and the rows behind it.
+/// `pixelOffset` is the file header's; 0 for a bitmap without one, whose rows follow the table.
+void placeColorTable(const BmpInfoHeader& h, std::uint64_t pixelOffset, std::uint64_t size,
+                     Layout& l) {
+  const std::uint64_t referable = referableEntries(h.bitsPerPixel);
+  l.entrySize = entrySizeOf(h);
+  std::uint64_t declared = declaredEntries(h);
+  // OS/2 core headers carry no colour count: the table, of 3-byte entries, fills the room
+  // before the pixel offset, up to one entry per possible pixel value.
+  if (l.kind == BmpHeaderKind::Os2Core && pixelOffset >= l.tableOffset && pixelOffset < size)
+    declared = std::min(declared, (pixelOffset - l.tableOffset) / 3);
   const std::uint64_t tableEnd = l.tableOffset + declared * l.entrySize;
-  if (tableEnd > fileSize) readError();
+  if (tableEnd > size) readError();
   // Entries beyond those a pixel can name are skipped, as is the table of a picture of more
   // than 8 bits per pixel.
   l.tableEntries = std::min(declared, referable);
 
   // The rows start at the pixel offset when it is sound, otherwise right behind the table.
-  l.pixelOffset = pixelOffset >= tableEnd && pixelOffset < fileSize ? pixelOffset : tableEnd;
+  l.pixelOffset = pixelOffset >= tableEnd && pixelOffset < size ? pixelOffset : tableEnd;
+}
+
+/// Everything behind the information header, which starts at `headerStart` of `size` bytes and
+/// whose fixed fields the reader has just read: the checks, the masks and the colour table.
+Layout layoutBehind(const BmpInfoHeader& h, ByteReader& r, std::uint64_t headerStart,
+                    std::uint64_t pixelOffset, std::uint64_t size, std::uint64_t maxPixelBytes) {
+  Layout l = checkedLayout(h, maxPixelBytes);
+  l.tableOffset = headerStart + h.size;
+  readMasks(r, h, l);
+  placeColorTable(h, pixelOffset, size, l);
   return l;
+}
+
+/// Reads the headers of a file of `fileSize` bytes from its first bytes.
+Layout parseHeaders(std::span<const std::uint8_t> prefix, std::uint64_t fileSize,
+                    std::uint64_t maxPixelBytes) {
+  ByteReader r(prefix);
+  const std::uint32_t pixelOffset = readFileHeader(r);
+  const BmpInfoHeader header = ReadBmpInfoHeader(r);
+  if (kFileHeaderSize + header.size > fileSize) readError();
+  return layoutBehind(header, r, kFileHeaderSize, pixelOffset, fileSize, maxPixelBytes);
 }
 
 void putIndex(std::int64_t x, std::uint8_t* row, unsigned index, bool fourBits) {
@@ -406,16 +435,8 @@ void fillPixels(auto& source, const Layout& l, Bitmap& b, bool zeroed) {
   }
 }
 
-void decode(auto& source, Bitmap& into, std::uint64_t maxPixelBytes) {
-  const std::uint64_t size = source.size();
-  if (size == 0) {
-    Bitmap empty;
-    into.swap(empty);
-    return;
-  }
-  std::uint8_t prefix[kPrefixSize] = {};
-  source.read(0, prefix, static_cast<std::size_t>(std::min<std::uint64_t>(size, kPrefixSize)));
-  const Layout l = parseHeaders(prefix, size, maxPixelBytes);
+/// Reads the colour table and the pixels the layout places into the bitmap.
+void build(auto& source, const Layout& l, Bitmap& into) {
   std::vector<std::uint32_t> table = readColorTable(source, l);
 
   // Everything is checked: from here on only the device can fail. A bitmap that can hold the
@@ -449,6 +470,20 @@ void decode(auto& source, Bitmap& into, std::uint64_t maxPixelBytes) {
   if (!inPlace) into.swap(scratch);
 }
 
+void decode(auto& source, Bitmap& into, std::uint64_t maxPixelBytes) {
+  const std::uint64_t size = source.size();
+  if (size == 0) {
+    Bitmap empty;
+    into.swap(empty);
+    return;
+  }
+  std::uint8_t prefix[kPrefixSize] = {};
+  const auto prefixSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, kPrefixSize));
+  source.read(0, prefix, prefixSize);
+  build(source,
+        parseHeaders(std::span<const std::uint8_t>(prefix, prefixSize), size, maxPixelBytes), into);
+}
+
 }  // namespace
 
 void ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& into, std::uint64_t maxPixelBytes) {
@@ -459,6 +494,45 @@ void ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& into, std::uint64_t ma
 void ReadBmpFile(const std::string& fileName, Bitmap& into, std::uint64_t maxPixelBytes) {
   FileSource source(fileName);
   decode(source, into, maxPixelBytes);
+}
+
+BmpInfoHeader ReadBmpInfoHeader(ByteReader& reader) {
+  BmpInfoHeader h;
+  h.size = reader.readU32();
+  if (h.size != kCoreHeaderSize && h.size < kInfoHeaderSize) notValid();
+  if (h.size == kCoreHeaderSize) {
+    // The OS/2 core header: 16-bit unsigned width and height, no compression, no colour count.
+    h.kind = BmpHeaderKind::Os2Core;
+    h.width = reader.readU16();
+    h.height = reader.readU16();
+    h.planes = reader.readU16();
+    h.bitsPerPixel = reader.readU16();
+    return h;
+  }
+  h.width = reader.readS32();
+  h.height = reader.readS32();
+  h.planes = reader.readU16();
+  h.bitsPerPixel = reader.readU16();
+  h.compression = reader.readU32();
+  reader.skip(4);  // the size of the pixel data, which the rows' own size replaces
+  h.details.xPelsPerMeter = reader.readS32();
+  h.details.yPelsPerMeter = reader.readS32();
+  h.colorsUsed = reader.readU32();
+  h.details.colorsImportant = reader.readU32();
+  return h;
+}
+
+std::uint64_t DibPixelOffset(const BmpInfoHeader& header) {
+  return header.size + masksBehind(header) + declaredEntries(header) * entrySizeOf(header);
+}
+
+void ReadDib(std::span<const std::uint8_t> dib, const BmpInfoHeader& header, Bitmap& into,
+             std::uint64_t maxPixelBytes) {
+  if (header.size > dib.size()) readError();
+  ByteReader r(dib);
+  r.skip(header.kind == BmpHeaderKind::Os2Core ? kCoreHeaderSize : kInfoHeaderSize);
+  MemorySource source(dib);
+  build(source, layoutBehind(header, r, 0, 0, dib.size(), maxPixelBytes), into);
 }
 
 }  // namespace zelm

@@ -40,18 +40,22 @@ struct IconEntry {
 
 /// The directory entry of the biggest image, the one with the most colours among equals.
 IconEntry chooseEntry(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 6) readError();
-  const std::uint16_t reserved = le16(bytes.data());
-  const std::uint16_t type = le16(bytes.data() + 2);
-  const std::uint16_t count = le16(bytes.data() + 4);
+  ByteReader r(bytes);
+  const std::uint16_t reserved = r.readU16();
+  const std::uint16_t type = r.readU16();
+  const std::uint16_t count = r.readU16();
   if (reserved != 0 || type != 1 || count == 0) invalidIcon();
-  if (6 + std::uint64_t{count} * 16 > bytes.size()) readError();
   IconEntry best;
   for (std::uint16_t i = 0; i < count; ++i) {
-    const std::uint8_t* e = bytes.data() + 6 + std::size_t{i} * 16;
     // A width or height byte of 0 stands for 256 pixels.
-    IconEntry entry{(e[0] ? e[0] : 256) * std::int64_t{e[1] ? e[1] : 256}, le16(e + 6),
-                    le32(e + 12), le32(e + 8)};
+    const unsigned width = r.readU8();
+    const unsigned height = r.readU8();
+    r.skip(4);  // the colour count, a reserved byte and the planes
+    const unsigned bits = r.readU16();
+    const std::uint32_t size = r.readU32();
+    const std::uint32_t offset = r.readU32();
+    IconEntry entry{(width ? width : 256) * std::int64_t{height ? height : 256}, bits, offset,
+                    size};
     if (i == 0 || entry.area > best.area || (entry.area == best.area && entry.bits > best.bits))
       best = entry;
   }
@@ -83,59 +87,31 @@ QImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixelBytes
 /// A BMP-style icon image: an information header whose height counts both the colour image and
 /// the 1-bit transparency mask behind it, the colour table, the colour rows, the mask rows.
 QImage decodeDib(std::span<const std::uint8_t> data, std::uint64_t maxPixelBytes) {
-  if (data.size() < 16) readError();
-  const std::uint32_t headerSize = le32(data.data());
-  std::int64_t width = 0;
-  std::int64_t doubleHeight = 0;
-  unsigned bits = 0;
-  std::uint32_t compression = 0;
-  std::uint64_t entries = 0;
-  std::uint64_t entrySize = 4;
-  if (headerSize == 12) {
-    width = le16(data.data() + 4);
-    doubleHeight = le16(data.data() + 6);
-    bits = le16(data.data() + 10);
-    entries = bits <= 8 ? std::uint64_t{1} << bits : 0;
-    entrySize = 3;
-  } else if (headerSize >= 40) {
-    if (data.size() < 40) readError();
-    width = le32s(data.data() + 4);
-    doubleHeight = le32s(data.data() + 8);
-    bits = le16(data.data() + 14);
-    compression = le32(data.data() + 16);
-    const std::uint32_t used = le32(data.data() + 32);
-    entries = used != 0 ? used : bits <= 8 && bits > 0 ? std::uint64_t{1} << std::min(bits, 8u) : 0;
-  } else {
-    invalidIcon();
-  }
-  const std::int64_t height = doubleHeight / 2;
+  // A read of the BMP reader's that runs out of bytes stays a read error; any other refusal is
+  // the icon's.
+  const auto asIconImage = [](auto&& step) {
+    try {
+      return step();
+    } catch (const Error& e) {
+      if (e.message() == "Stream read error") throw;
+      invalidIcon();
+    }
+  };
+  ByteReader r(data);
+  if (!r.has(16)) readError();
+  BmpInfoHeader header = asIconImage([&r] { return ReadBmpInfoHeader(r); });
+  const std::int64_t width = header.width;
+  const std::int64_t height = header.height / 2;
+  const unsigned bits = header.bitsPerPixel;
+  const std::uint32_t compression = header.compression;
   if (!iconFits(width, height, maxPixelBytes)) invalidIcon();
 
-  // The colour image read as a BMP file of its own: a file header in front, the height halved.
-  const std::uint64_t masks = compression == 3 && headerSize < 52 ? 12 : 0;
-  const std::uint64_t colourStart = headerSize + masks + entries * entrySize;
+  // The colour image read as a BMP picture of its own, the height halved.
+  const std::uint64_t colourStart = DibPixelOffset(header);
   if (colourStart > data.size()) readError();
-  std::vector<std::uint8_t> file(14 + data.size());
-  file[0] = 'B';
-  file[1] = 'M';
-  const std::uint64_t pixelOffset = 14 + colourStart;
-  for (int i = 0; i < 4; ++i)
-    file[10 + i] = static_cast<std::uint8_t>(pixelOffset >> (8 * i));
-  std::memcpy(file.data() + 14, data.data(), data.size());
-  if (headerSize == 12) {
-    file[14 + 6] = static_cast<std::uint8_t>(height);
-    file[14 + 7] = static_cast<std::uint8_t>(height >> 8);
-  } else {
-    for (int i = 0; i < 4; ++i)
-      file[14 + 8 + i] = static_cast<std::uint8_t>(height >> (8 * i));
-  }
+  header.height = height;
   Bitmap colours;
-  try {
-    ReadBmp(file, colours, maxPixelBytes);
-  } catch (const Error& e) {
-    if (e.message() == "Stream read error") throw;
-    invalidIcon();
-  }
+  asIconImage([&] { ReadDib(data, header, colours, maxPixelBytes); });
 
   // The mask follows uncompressed colour rows; a set bit is a transparent pixel. Without it (or
   // with an alpha channel in 32-bit images) the alpha decides.
@@ -161,7 +137,7 @@ QImage decodeDib(std::span<const std::uint8_t> data, std::uint64_t maxPixelBytes
       unsigned alpha = 255;
       if (hasAlpha)
         alpha = colours.row(y)[x * 4 + 3];
-      else if (hasMask && (mask[x >> 3] >> (7 - (x & 7)) & 1))
+      else if (hasMask && IndexAt<1>(mask, x) != 0)
         alpha = 0;
       out[x] = alpha << 24 | colours.rgbAt(x, y);
     }

@@ -1,7 +1,6 @@
 #include "picture/ViewImage.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <thread>
 #include <type_traits>
@@ -58,15 +57,13 @@ AxisMap mapAxis(std::int64_t picture, std::int64_t view, std::int64_t from, std:
 // Readers give the colour of pixel x of a row as 0x00RRGGBB.
 struct Bgr24 {
   std::uint32_t operator()(const std::uint8_t* row, std::int32_t x) const {
-    const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
-    return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    return BgrAt<3>(row, x);
   }
 };
 
 struct Bgrx32 {
   std::uint32_t operator()(const std::uint8_t* row, std::int32_t x) const {
-    const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-    return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    return BgrAt<4>(row, x);
   }
 };
 
@@ -74,13 +71,7 @@ template <int Bits>
 struct Indexed {
   const std::uint32_t* table;
   static std::uint32_t index(const std::uint8_t* row, std::int32_t x) {
-    if constexpr (Bits == 8) {
-      return row[x];
-    } else if constexpr (Bits == 4) {
-      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-    } else {
-      return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    }
+    return IndexAt<Bits>(row, x);
   }
   std::uint32_t operator()(const std::uint8_t* row, std::int32_t x) const {
     return table[index(row, x)];
@@ -88,40 +79,35 @@ struct Indexed {
 };
 
 // One channel of a masked pixel scaled to 0..255, from a table for up to 16 bits of channel.
-class MaskedChannel {
+class ScaledChannel {
  public:
-  explicit MaskedChannel(std::uint32_t mask)
-      : m_mask(mask), m_shift(mask == 0 ? 0 : std::countr_zero(mask)) {
-    m_maximum = mask >> m_shift;
-    if (mask != 0 && m_maximum < 65536) {
-      m_table.resize(m_maximum + 1);
-      for (std::uint64_t value = 0; value <= m_maximum; ++value)
-        m_table[value] = static_cast<std::uint8_t>((value * 255 + m_maximum / 2) / m_maximum);
+  explicit ScaledChannel(std::uint32_t mask) : m_mask(mask), m_field(FieldOf(mask)) {
+    if (mask != 0 && m_field.maximum < 65536) {
+      m_table.resize(std::size_t{m_field.maximum} + 1);
+      for (std::uint64_t value = 0; value <= m_field.maximum; ++value)
+        m_table[value] = static_cast<std::uint8_t>(ScaledToByte(value, m_field.maximum));
     }
   }
   std::uint32_t operator()(std::uint32_t pixel) const {
     if (m_mask == 0) return 0;
-    const std::uint32_t value = (pixel & m_mask) >> m_shift;
+    const std::uint32_t value = (pixel & m_mask) >> m_field.shift;
     if (!m_table.empty()) return m_table[value];
-    return static_cast<std::uint32_t>((value * 255 + m_maximum / 2) / m_maximum);
+    return ScaledToByte(value, m_field.maximum);
   }
 
  private:
   std::uint32_t m_mask;
-  int m_shift;
-  std::uint64_t m_maximum = 0;
+  MaskField m_field;
   std::vector<std::uint8_t> m_table;
 };
 
 // 16 bits, and 32 bits with masks other than 8-8-8 in the low three bytes.
 template <int Bytes>
 struct Masked {
-  MaskedChannel red, green, blue;
+  ScaledChannel red, green, blue;
   explicit Masked(const ColorMasks& masks) : red(masks.red), green(masks.green), blue(masks.blue) {}
   std::uint32_t operator()(const std::uint8_t* row, std::int32_t x) const {
-    const std::uint8_t* p = row + static_cast<std::size_t>(x) * Bytes;
-    std::uint32_t pixel = p[0] | std::uint32_t{p[1]} << 8;
-    if constexpr (Bytes == 4) pixel |= std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    const std::uint32_t pixel = PixelWordAt<Bytes>(row, x);
     return red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
   }
 };
@@ -361,10 +347,9 @@ void makeImage(const Reader& read, const Bitmap& bitmap, const AxisMap& columns,
 }
 
 std::vector<std::uint32_t> paletteOf(const Bitmap& bitmap, std::size_t entries) {
-  std::vector<std::uint32_t> table(entries, 0);
-  const auto& source = bitmap.colorTable();
-  for (std::size_t i = 0; i < entries && i < source.size(); ++i)
-    table[i] = source[i] & 0x00FFFFFFu;
+  std::vector<std::uint32_t> table(entries);
+  for (std::size_t i = 0; i < entries; ++i)
+    table[i] = TableRgb(bitmap.colorTable(), i);
   return table;
 }
 
@@ -401,7 +386,7 @@ QImage ViewImage(const Bitmap& bitmap, QSize viewSize, QRect area, ViewThreads t
       break;
     case 32: {
       const ColorMasks masks = bitmap.effectiveMasks();
-      if (masks == ColorMasks{0x00FF0000, 0x0000FF00, 0x000000FF})
+      if (masks == kMasks888)
         makeImage(Bgrx32{}, bitmap, columns, rows, threads, image);
       else
         makeImage(Masked<4>(masks), bitmap, columns, rows, threads, image);

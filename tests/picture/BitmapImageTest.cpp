@@ -129,7 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
                  QImage::Format_RGB32,
                  false,
                  {0xFF000000, 0x12345600, 0x0000FF00},
-                 {qRgb(255, 0, 0), qRgb(0x12, 0x34, 0x56), qRgb(0, 0, 255)}}),
+                 {qRgb(255, 0, 0), qRgb(0x12, 0x34, 0x56), qRgb(0, 0, 255)}},
+        // A 28-bit red field: its values times 255 no longer fit in 32 bits.
+        ViewCase{{"Bits32xWideRed",
+                  32,
+                  true,
+                  {0xFFFFFFF0, 0x0000000C, 0x00000003},
+                  {},
+                  0xFFFFFFFF,
+                  0xFFFFFFF0},
+                 QImage::Format_RGB32,
+                 false,
+                 {0xFFFFFFF0, 0x80000009, 0x00000003},
+                 {qRgb(255, 0, 0), qRgb(128, 170, 85), qRgb(0, 0, 255)}}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return info.param.format.name; });
 
 TEST(BitmapImageEmptyTest, EmptyBitmapGivesANullImage) {

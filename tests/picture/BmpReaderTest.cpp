@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <span>
 
 #include "BitmapTestSupport.h"
 #include "BmpBuilder.h"
@@ -27,6 +28,22 @@ std::vector<std::uint8_t> Build(const std::function<void(BmpFields&)>& change) {
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
+}
+
+// A file's bytes behind its file header, as an icon holds a picture, read through the reader's
+// own steps: the information header first, then the rest. The rows must be where the file has
+// them (right behind the colour table) and the picture the one the whole file gives.
+void ExpectTheDibReadsAsTheFile(const BmpFields& f) {
+  const auto file = BuildBmp(f);
+  const std::span<const std::uint8_t> dib = std::span(file).subspan(14);
+  ByteReader reader(dib);
+  const BmpInfoHeader header = ReadBmpInfoHeader(reader);
+  EXPECT_EQ(dib.size() - f.pixels.size(), DibPixelOffset(header));
+  Bitmap fromFile;
+  Bitmap fromDib;
+  ReadBmp(file, fromFile);
+  ReadDib(dib, header, fromDib);
+  ExpectSameBitmap(fromFile, fromDib);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,6 +223,16 @@ TEST_P(HeaderKind, ReadsTheEightBitPicture) {
   EXPECT_EQ(0x405060u, b.rgbAt(2, 0));
 }
 
+TEST_P(HeaderKind, ReadsTheSamePictureWithoutAFileHeader) {
+  BmpFields f;
+  f.headerSize = GetParam().headerSize;
+  if (f.headerSize == 12) f.colorsUsed.reset();
+  // A full table of 3-byte entries for the OS/2 header, whose table fills the room before the
+  // rows.
+  if (f.headerSize == 12) f.table.resize(256, 0x123456);
+  ExpectTheDibReadsAsTheFile(f);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllSizes, HeaderKind,
     testing::Values(HeaderKindCase{"Os2Core12", 12}, HeaderKindCase{"Info40", 40},
@@ -236,6 +263,19 @@ TEST_P(MaskHeaderKind, ReadsMasksWhereTheHeaderPutsThem) {
   EXPECT_EQ(*f.masks, b.masks());
   EXPECT_EQ(0x112233u, b.rgbAt(0, 0));
   EXPECT_EQ(0xFF0080u, b.rgbAt(1, 0));
+}
+
+TEST_P(MaskHeaderKind, ReadsTheSameMasksWithoutAFileHeader) {
+  BmpFields f;
+  f.headerSize = GetParam().headerSize;
+  f.bitsPerPixel = 16;
+  f.compression = 3;
+  f.width = 2;
+  f.height = 1;
+  f.table = {0x112233};  // a table behind the masks, which the pixels do not use
+  f.masks = ColorMasks{0xF800, 0x07E0, 0x001F};
+  f.pixels = {0x00, 0xF8, 0xE0, 0x07};
+  ExpectTheDibReadsAsTheFile(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsSizes, MaskHeaderKind,
@@ -659,6 +699,28 @@ TEST(ReadBmpFile, EmptyFileGivesAnEmptyPicture) {
   ReadBmp(Build([](auto&) {}), b);
   ReadBmpFile(dir.file("empty.bmp"), b);
   EXPECT_TRUE(b.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bounded byte reader the headers are read through.
+
+TEST(ByteReader, NoReadPassesTheEndAndARefusedReadTakesNothing) {
+  const std::uint8_t bytes[] = {0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0xAB};
+  ByteReader r(bytes);
+  EXPECT_TRUE(r.has(7));
+  EXPECT_FALSE(r.has(8));
+  EXPECT_FALSE(r.has(std::numeric_limits<std::uint64_t>::max()));
+  EXPECT_EQ(0x1234u, r.readU16());
+  EXPECT_EQ(-2, r.readS32());
+  // One byte left.
+  EXPECT_EQ(kReadError, ErrorOf([&] { r.readU16(); }));
+  EXPECT_EQ(kReadError, ErrorOf([&] { r.readU32(); }));
+  EXPECT_EQ(kReadError, ErrorOf([&] { r.skip(2); }));
+  EXPECT_EQ(kReadError, ErrorOf([&] { r.skip(std::numeric_limits<std::uint64_t>::max()); }));
+  EXPECT_EQ(6u, r.position());
+  EXPECT_EQ(0xABu, r.readU8());
+  EXPECT_FALSE(r.has(1));
+  EXPECT_TRUE(r.has(0));
 }
 
 }  // namespace

@@ -148,6 +148,14 @@ TEST_P(ViewImageTest, APartIsThatPartOfTheWholeView) {
 INSTANTIATE_TEST_SUITE_P(EveryDepth, ViewImageTest, ::testing::ValuesIn(AllFormats()),
                          [](const auto& info) { return info.param.name; });
 
+// Fields too wide for the channel tables: a 28-bit red, whose values times 255 no longer fit in
+// 32 bits, and an empty blue mask.
+INSTANTIATE_TEST_SUITE_P(
+    WideMasks, ViewImageTest,
+    ::testing::Values(PixelFormat{
+        "Bits32xWideRed", 32, true, {0xFFFFFFF0, 0x0000000F, 0}, {}, 0xFFFFFFFF, 0xFFFFFFF0}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(ViewImage, BothCoresGiveTheSamePicture) {
   const Bitmap bitmap = patterned(AllFormats()[5], 1500, 900);  // 24 bits
   const QSize view(97, 61);
