@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const zelm::DecodedPicture decoded = kind.read(bytes, options);
     const zelm::Bitmap& b = decoded.bitmap;
-    if (kind.content == zelm::Content::Bitmap) {
+    if (kind.content == zelm::PictureContent::Bitmap) {
       if (b.bitsPerPixel() != 24 || b.empty() || b.pixelBytes() > zelm::kMaxPixelBytes)
         std::abort();
       (void)b.rgbAt(b.width() - 1, b.height() - 1);
