@@ -5,6 +5,14 @@
 
 namespace zelm {
 
+// The window's questions and notices.
+inline constexpr const char* kSaveBeforeLoadQuestion = "Save before load?";
+inline constexpr const char* kSaveBeforeExitQuestion = "Save before exit?";
+inline constexpr const char* kNoPictureOnClipboardNotice = "The clipboard holds no picture";
+/// The error box's text for a failure that is not one of the program's own errors; an exception's
+/// own text is never shown.
+inline constexpr const char* kUnexpectedErrorMessage = "An unexpected error stopped this action";
+
 // The gestures' notices.
 inline constexpr const char* kBadAxisNotice = "You better draw correct axis human!";
 inline constexpr const char* kAxesFirstNotice = "You must first draw both axies!";
