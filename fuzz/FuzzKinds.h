@@ -99,7 +99,7 @@ inline void ReadAsChosenKind(std::span<const PictureKind* const> kinds, const st
   try {
     const DecodedPicture decoded = kind.read(bytes, options);
     const Bitmap& b = decoded.bitmap;
-    if (kind.content == Content::Bitmap) {
+    if (kind.content == PictureContent::Bitmap) {
       if (b.bitsPerPixel() != 24 || b.empty() || b.pixelBytes() > kMaxPixelBytes) std::abort();
       (void)b.rgbAt(b.width() - 1, b.height() - 1);
     } else if (!b.empty()) {

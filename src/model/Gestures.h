@@ -4,14 +4,11 @@
 
 #include "model/DigitizerState.h"
 #include "model/GestureSink.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 
 enum class MouseButton { Left, Right, Middle };
-
-inline constexpr const char* kBadAxisNotice = "You better draw correct axis human!";
-inline constexpr const char* kAxesFirstNotice = "You must first draw both axies!";
-inline constexpr const char* kPointListFullNotice = "The point list is full: delete a point first!";
 
 /// A button press on the picture view at (x, y) in view pixels: records it in picture pixels
 /// as DownX, DownY.

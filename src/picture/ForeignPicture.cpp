@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <QBuffer>
@@ -12,6 +13,7 @@
 #include "picture/BmpReader.h"
 #include "picture/ByteIo.h"
 #include "runtime/Error.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 namespace {
@@ -22,13 +24,13 @@ constexpr std::int64_t kMaxIconSide = 4096;
 constexpr double kPixelsPerInch = 96.0;
 
 [[noreturn]] void invalidIcon() {
-  throw Error("Icon image is not valid");
+  throw Error(kIconNotValid);
 }
 [[noreturn]] void invalidMetafile() {
-  throw Error("Metafile is not valid");
+  throw Error(kMetafileNotValid);
 }
 [[noreturn]] void readError() {
-  throw Error("Stream read error");
+  throw Error(kStreamReadError);
 }
 
 struct IconEntry {
@@ -87,13 +89,13 @@ QImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixelBytes
 /// A BMP-style icon image: an information header whose height counts both the colour image and
 /// the 1-bit transparency mask behind it, the colour table, the colour rows, the mask rows.
 QImage decodeDib(std::span<const std::uint8_t> data, std::uint64_t maxPixelBytes) {
-  // A read of the BMP reader's that runs out of bytes stays a read error; any other refusal is
-  // the icon's.
+  // A read of the BMP reader's that runs out of bytes stays a read error, and a picture too
+  // large stays too large; any other refusal is the icon's.
   const auto asIconImage = [](auto&& step) {
     try {
       return step();
     } catch (const Error& e) {
-      if (e.message() == "Stream read error") throw;
+      if (e.message() == kStreamReadError || e.message() == kBitmapTooLarge) throw;
       invalidIcon();
     }
   };
@@ -126,7 +128,8 @@ QImage decodeDib(std::span<const std::uint8_t> data, std::uint64_t maxPixelBytes
         hasAlpha = colours.row(y)[x * 4 + 3] != 0;
   }
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
-  if (image.isNull()) invalidIcon();
+  // Its size fits: only memory can be missing.
+  if (image.isNull()) throw std::bad_alloc();
   for (std::int32_t y = 0; y < colours.height(); ++y) {
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
     const std::uint8_t* mask =
@@ -153,7 +156,8 @@ QImage blank(double width, double height, std::uint64_t maxPixelBytes) {
   if (static_cast<std::uint64_t>(w) > maxPixelBytes / 4 / static_cast<std::uint64_t>(h))
     invalidMetafile();
   QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
-  if (image.isNull()) invalidMetafile();
+  // Its size fits: only memory can be missing.
+  if (image.isNull()) throw std::bad_alloc();
   image.fill(Qt::white);
   return image;
 }

@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -39,15 +41,20 @@ constexpr std::size_t kMaxSvgBytes = std::size_t{64} << 20;
 /// Runs `work` in a child process that writes at most `capacity` bytes into memory shared with
 /// this one and returns how many it wrote, or nothing for a failure. The metafile libraries are
 /// old C code that reads whatever the file says: in a process of their own a crash, a hang or
-/// what they leak costs only the drawing, which is then left blank.
+/// what they leak costs only the drawing, which is then left blank. Throws std::bad_alloc when
+/// the shared memory or the child's process cannot be had.
 std::optional<std::vector<std::uint8_t>> runIsolated(
     std::size_t capacity, const std::function<std::optional<std::size_t>(std::uint8_t*)>& work) {
   const std::size_t mapped = sizeof(std::uint64_t) + capacity;
   void* shared = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return std::nullopt;
+  if (shared == MAP_FAILED) throw std::bad_alloc();
   auto* length = static_cast<std::uint64_t*>(shared);
   auto* out = static_cast<std::uint8_t*>(shared) + sizeof(std::uint64_t);
   const pid_t child = ::fork();
+  if (child < 0 && errno == ENOMEM) {
+    ::munmap(shared, mapped);
+    throw std::bad_alloc();
+  }
   if (child == 0) {
     const std::optional<std::size_t> written = work(out);
     if (written && *written <= capacity) *length = *written;

@@ -35,10 +35,12 @@ struct PageChoice {
 using PageChooser =
     std::function<std::optional<PageChoice>(const std::string& fileName, const PagedDocument&)>;
 
-/// The pixel size of a page of this size in points at the resolution, each side at least 1.
+/// The pixel size of a page of this size in points at the resolution, each side at least 1 and
+/// at most INT32_MAX. Throws zelm::Error("Bitmap image is too large") for a side that is NaN or
+/// infinite, or a resolution that is not a finite positive number.
 QSize PagePixelSize(QSizeF points, double dotsPerInch);
 /// The highest whole resolution at which the page's 24-bit picture stays within the pixel-data
-/// limit (at least 1).
+/// limit (at least 1; 1 for a page whose size is NaN or infinite).
 int MaxDotsPerInch(QSizeF points);
 
 }  // namespace zelm

@@ -12,10 +12,12 @@
 #include "picture/BmpReader.h"
 #include "picture/BmpWriter.h"
 #include "picture/Canvas.h"
+#include "picture/OutOfMemory.h"
 #include "picture/PictureKinds.h"
 #include "picture/PictureReaders.h"
 #include "runtime/Error.h"
 #include "runtime/FileReplace.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 namespace {
@@ -26,9 +28,9 @@ std::vector<std::uint8_t> readWholeFile(const std::string& fileName, std::uint64
   struct stat st {};
   if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
-    throw Error(FormatMessage("Cannot open file %s", fileName));
+    throw Error(FormatMessage(kCannotOpenFileMessage, fileName));
   }
-  if (fd < 0) throw Error(FormatMessage("Cannot open file %s", fileName));
+  if (fd < 0) throw Error(FormatMessage(kCannotOpenFileMessage, fileName));
   if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     ::close(fd);
     throw Error(tooLarge);
@@ -42,7 +44,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& fileName, std::uint64
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (got < bytes.size()) throw Error("Stream read error");
+  if (got < bytes.size()) throw Error(kStreamReadError);
   return bytes;
 }
 
@@ -65,25 +67,30 @@ class Picture::TrackingSurface final : public DrawingSurface {
   void SetPenMode(PenMode mode) override { m_inner->SetPenMode(mode); }
   void SetBrushStyle(BrushStyle style) override { m_inner->SetBrushStyle(style); }
   void SetFontColor(Color color) override { m_inner->SetFontColor(color); }
-  void SetFontSize(int points) override { m_inner->SetFontSize(points); }
+  void SetFontSize(int points) override {
+    TooLargeWhenOutOfMemory([&] { m_inner->SetFontSize(points); });
+  }
   void SetPenPosition(std::int64_t x, std::int64_t y) override { m_inner->SetPenPosition(x, y); }
   void DrawLineTo(std::int64_t x, std::int64_t y) override {
-    m_owner.beforeDrawing();
-    m_inner->DrawLineTo(x, y);
-    m_owner.changed();
+    draw([&] { m_inner->DrawLineTo(x, y); });
   }
   void DrawEllipse(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) override {
-    m_owner.beforeDrawing();
-    m_inner->DrawEllipse(x1, y1, x2, y2);
-    m_owner.changed();
+    draw([&] { m_inner->DrawEllipse(x1, y1, x2, y2); });
   }
   void DrawLabel(std::int64_t x, std::int64_t y, const std::string& text) override {
-    m_owner.beforeDrawing();
-    m_inner->DrawLabel(x, y, text);
-    m_owner.changed();
+    draw([&] { m_inner->DrawLabel(x, y, text); });
   }
 
  private:
+  template <typename Operation>
+  void draw(Operation&& operation) {
+    TooLargeWhenOutOfMemory([&] {
+      m_owner.beforeDrawing();
+      operation();
+    });
+    m_owner.changed();
+  }
+
   std::unique_ptr<DrawingSurface> m_inner;
   Picture& m_owner;
 };
@@ -98,27 +105,31 @@ Picture::Picture(SurfaceFactory makeSurface) : m_makeSurface(std::move(makeSurfa
 Picture::~Picture() = default;
 
 bool Picture::Open(const std::string& fileName, const PageChooser* choosePage) {
-  return load(fileName, choosePage);
+  return TooLargeWhenOutOfMemory([&] { return load(fileName, choosePage); });
 }
 
 void Picture::LoadFromFile(const std::string& fileName) {
   if (m_cleanSource != Clean::FromFile && fileName == m_cleanName) {
+    // The bitmap has the clean copy's size, so its memory is kept.
     if (m_cleanSource == Clean::Kept) copyPixels(m_clean, m_bitmap);
     m_surface.reset();
     changed();
     return;
   }
-  load(fileName, nullptr);
+  TooLargeWhenOutOfMemory([&] { load(fileName, nullptr); });
 }
 
 bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
   // A folder is no picture file whatever its name, so its extension is not looked at.
   struct stat st {};
   if (::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    throw Error(FormatMessage("Cannot open file %s", fileName));
+    throw Error(FormatMessage(kCannotOpenFileMessage, fileName));
   const std::string extension = ExtensionOf(fileName);
   const PictureKind* kind = FindPictureKind(extension);
-  if (!kind) throw Error(FormatMessage("Unknown picture file extension (.%s)", extension));
+  if (!kind) throw Error(FormatMessage(kUnknownExtensionMessage, extension));
+  // Everything that can fail is done before the first member changes: the old picture stays
+  // whole when the new one is refused. The file reader keeps the bitmap as it was when it fails.
+  std::string cleanName;
   if (kind->readFile) {
     kind->readFile(fileName, m_bitmap);
     m_kind = Kind::Bitmap;
@@ -129,21 +140,21 @@ bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
     std::vector<std::uint8_t> bytes = readWholeFile(fileName, kind->maxFileBytes, kind->tooLarge);
     DecodedPicture decoded = kind->read(bytes, ReadOptions{fileName, choosePage});
     if (decoded.cancelled) return false;
-    if (kind->content == Content::Bitmap) {
+    m_kind = kind->content;
+    if (kind->content == Kind::Bitmap) {
+      cleanName = fileName;
       m_bitmap.swap(decoded.bitmap);
-      m_kind = Kind::Bitmap;
       m_image = QImage();
       m_file.clear();
-      m_cleanSource = kind->cleanCopy == CleanCopy::InMemory ? Clean::Untouched : Clean::FromFile;
+      m_cleanSource = Clean::Untouched;
     } else {
-      m_kind = kind->content == Content::Icon ? Kind::Icon : Kind::Metafile;
       m_image = std::move(decoded.image);
       m_file = std::move(bytes);
       zelm::Bitmap().swap(m_bitmap);
       m_cleanSource = Clean::FromFile;
     }
   }
-  m_cleanName = m_cleanSource == Clean::FromFile ? std::string() : fileName;
+  m_cleanName.swap(cleanName);
   zelm::Bitmap().swap(m_clean);
   // The next drawing starts on a fresh surface.
   m_surface.reset();
@@ -153,14 +164,14 @@ bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
 
 void Picture::Paste(const QImage& image) {
   zelm::Bitmap pasted;
-  LayOnWhite(image, pasted);
+  TooLargeWhenOutOfMemory([&] { LayOnWhite(image, pasted); });
   paste(pasted);
 }
 
 void Picture::Paste(std::span<const std::uint8_t> bytes, const PictureKind& kind) {
-  assert(kind.content == Content::Bitmap);
+  assert(kind.content == Kind::Bitmap && kind.read);
   if (bytes.size() > kind.maxFileBytes) throw Error(kind.tooLarge);
-  DecodedPicture decoded = kind.read(bytes, ReadOptions{});
+  DecodedPicture decoded = TooLargeWhenOutOfMemory([&] { return kind.read(bytes, ReadOptions{}); });
   paste(decoded.bitmap);
 }
 
@@ -183,9 +194,10 @@ void Picture::beforeDrawing() {
 }
 
 DrawingSurface& Picture::Canvas() {
-  if (m_kind == Kind::Icon || m_kind == Kind::Metafile)
-    throw Error("Can only modify an image if it contains a bitmap");
-  if (!m_surface) m_surface = std::make_unique<TrackingSurface>(m_makeSurface(m_bitmap), *this);
+  if (m_kind == Kind::Icon || m_kind == Kind::Metafile) throw Error(kNotABitmapMessage);
+  if (!m_surface)
+    m_surface = TooLargeWhenOutOfMemory(
+        [&] { return std::make_unique<TrackingSurface>(m_makeSurface(m_bitmap), *this); });
   return *m_surface;
 }
 
@@ -200,7 +212,7 @@ int Picture::height() const {
 QImage Picture::image() const {
   if (m_kind == Kind::Icon || m_kind == Kind::Metafile) return m_image;
   // The view is writable, as the bitmap is the window's to draw on.
-  return BitmapImage(const_cast<zelm::Bitmap&>(m_bitmap));
+  return TooLargeWhenOutOfMemory([&] { return BitmapImage(const_cast<zelm::Bitmap&>(m_bitmap)); });
 }
 
 void Picture::SaveToFile(const std::string& fileName) const {

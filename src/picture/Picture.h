@@ -22,9 +22,12 @@ namespace zelm {
 /// is read again at every full redraw; a picture of another kind that becomes a bitmap (decoded
 /// or drawn from its file, or pasted) keeps its clean pixels in memory from its first annotation
 /// on, and a redraw starts again from them.
+///
+/// An allocation that fails while a picture is read, converted, drawn on or shown is raised as
+/// zelm::Error("Bitmap image is too large"), the picture shown before kept as it was.
 class Picture : public AnnotatedPicture {
  public:
-  enum class Kind { Empty, Bitmap, Icon, Metafile };
+  using Kind = PictureContent;
   /// Makes the drawing surface of a freshly loaded bitmap.
   using SurfaceFactory = std::function<std::unique_ptr<DrawingSurface>(zelm::Bitmap&)>;
 
@@ -59,6 +62,8 @@ class Picture : public AnnotatedPicture {
   Kind kind() const { return m_kind; }
   /// False for an icon or a metafile, whose Canvas() throws.
   bool drawable() const { return m_kind != Kind::Icon && m_kind != Kind::Metafile; }
+  /// True when a bitmap is shown: bitmap() holds its pixels, which the view and the loupe show.
+  bool hasBitmap() const { return m_kind == Kind::Bitmap; }
   int width() const;
   int height() const;
   /// The bitmap; empty unless kind() is Kind::Bitmap.

@@ -8,6 +8,7 @@
 #include "picture/ForeignPicture.h"
 #include "picture/MetafileDrawing.h"
 #include "picture/PictureReaders.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 namespace {
@@ -17,12 +18,6 @@ constexpr std::uint64_t kMaxForeignFileBytes = std::uint64_t{256} << 20;
 // A compressed or vector file is read whole before it is decoded; no file within the pixel limit
 // needs more.
 constexpr std::uint64_t kMaxEncodedFileBytes = kMaxPixelBytes + (std::uint64_t{64} << 20);
-
-DecodedPicture readBmp(std::span<const std::uint8_t> bytes, const ReadOptions&) {
-  DecodedPicture decoded;
-  ReadBmp(bytes, decoded.bitmap);
-  return decoded;
-}
 
 void readBmpFile(const std::string& fileName, Bitmap& into) {
   ReadBmpFile(fileName, into);
@@ -48,7 +43,7 @@ DecodedPicture readEmf(std::span<const std::uint8_t> bytes, const ReadOptions&) 
   return decoded;
 }
 
-template <const char* Format, const char* NotValid>
+template <const char* Format, const char* const& NotValid>
 DecodedPicture readWithQt(std::span<const std::uint8_t> bytes, const ReadOptions&) {
   return ReadWithQt(bytes, Format, NotValid);
 }
@@ -59,58 +54,47 @@ constexpr char kWebp[] = "webp";
 constexpr char kPbm[] = "pbm";
 constexpr char kPgm[] = "pgm";
 constexpr char kPpm[] = "ppm";
-constexpr char kGifInvalid[] = "GIF image is not valid";
-constexpr char kTiffInvalid[] = "TIFF image is not valid";
-constexpr char kWebpInvalid[] = "WebP image is not valid";
-constexpr char kPbmInvalid[] = "PBM image is not valid";
-constexpr char kPgmInvalid[] = "PGM image is not valid";
-constexpr char kPpmInvalid[] = "PPM image is not valid";
-
-constexpr const char* kTooLarge = "Bitmap image is too large";
 
 // One row per kind. The Windows bitmap comes first: it is the first filter of both file dialogs,
 // the format SAVE writes under every name whose kind has no writer, and the one kind a redraw
 // reads from its file again straight into the bitmap shown.
 const std::array kKinds{
-    PictureKind{"bmp", "Windows Bitmap", "image/bmp;image/x-bmp;image/x-ms-bmp", Content::Bitmap,
-                Drawable::Yes, CleanCopy::FromFile, readBmp, readBmpFile, nullptr,
-                kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"png", "PNG image", "image/png", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, ReadPng, nullptr, EncodePng, kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"jpg jpeg jpe", "JPEG image", "image/jpeg", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, ReadJpeg, nullptr, nullptr, kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"gif", "GIF image", "image/gif", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, readWithQt<kGif, kGifInvalid>, nullptr, nullptr,
-                kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"tif tiff", "TIFF image", "image/tiff", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, readWithQt<kTiff, kTiffInvalid>, nullptr, nullptr,
-                kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"webp", "WebP image", "image/webp", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, readWithQt<kWebp, kWebpInvalid>, nullptr, nullptr,
-                kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"pbm", "PBM image", "image/x-portable-bitmap", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, readWithQt<kPbm, kPbmInvalid>, nullptr, nullptr,
-                kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"pgm", "PGM image", "image/x-portable-graymap", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, readWithQt<kPgm, kPgmInvalid>, nullptr, nullptr,
-                kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"ppm", "PPM image", "image/x-portable-pixmap", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, readWithQt<kPpm, kPpmInvalid>, nullptr, nullptr,
-                kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"svg svgz", "SVG image", "image/svg+xml;image/svg+xml-compressed", Content::Bitmap,
-                Drawable::Yes, CleanCopy::InMemory, ReadSvg, nullptr, nullptr, kMaxForeignFileBytes,
-                "SVG image is not valid"},
-    PictureKind{"pdf", "PDF document", "application/pdf", Content::Bitmap, Drawable::Yes,
-                CleanCopy::InMemory, ReadPdf, nullptr, nullptr, kMaxEncodedFileBytes, kTooLarge},
-    PictureKind{"ico", "Icon", "image/vnd.microsoft.icon;image/x-icon", Content::Icon, Drawable::No,
-                CleanCopy::FromFile, readIcon, nullptr, nullptr, kMaxForeignFileBytes,
-                "Icon image is not valid"},
-    PictureKind{"wmf", "Windows Metafile", "image/wmf;image/x-wmf", Content::Metafile, Drawable::No,
-                CleanCopy::FromFile, readWmf, nullptr, nullptr, kMaxForeignFileBytes,
-                "Metafile is not valid"},
-    PictureKind{"emf", "Enhanced Metafile", "image/emf;image/x-emf", Content::Metafile,
-                Drawable::No, CleanCopy::FromFile, readEmf, nullptr, nullptr, kMaxForeignFileBytes,
-                "Metafile is not valid"},
+    PictureKind{"bmp", "Windows Bitmap", "image/bmp;image/x-bmp;image/x-ms-bmp",
+                PictureContent::Bitmap, nullptr, readBmpFile, nullptr, kMaxEncodedFileBytes,
+                kBitmapTooLarge},
+    PictureKind{"png", "PNG image", "image/png", PictureContent::Bitmap, ReadPng, nullptr,
+                EncodePng, kMaxEncodedFileBytes, kBitmapTooLarge},
+    PictureKind{"jpg jpeg jpe", "JPEG image", "image/jpeg", PictureContent::Bitmap, ReadJpeg,
+                nullptr, nullptr, kMaxEncodedFileBytes, kBitmapTooLarge},
+    PictureKind{"gif", "GIF image", "image/gif", PictureContent::Bitmap,
+                readWithQt<kGif, kGifNotValid>, nullptr, nullptr, kMaxEncodedFileBytes,
+                kBitmapTooLarge},
+    PictureKind{"tif tiff", "TIFF image", "image/tiff", PictureContent::Bitmap,
+                readWithQt<kTiff, kTiffNotValid>, nullptr, nullptr, kMaxEncodedFileBytes,
+                kBitmapTooLarge},
+    PictureKind{"webp", "WebP image", "image/webp", PictureContent::Bitmap,
+                readWithQt<kWebp, kWebpNotValid>, nullptr, nullptr, kMaxEncodedFileBytes,
+                kBitmapTooLarge},
+    PictureKind{"pbm", "PBM image", "image/x-portable-bitmap", PictureContent::Bitmap,
+                readWithQt<kPbm, kPbmNotValid>, nullptr, nullptr, kMaxEncodedFileBytes,
+                kBitmapTooLarge},
+    PictureKind{"pgm", "PGM image", "image/x-portable-graymap", PictureContent::Bitmap,
+                readWithQt<kPgm, kPgmNotValid>, nullptr, nullptr, kMaxEncodedFileBytes,
+                kBitmapTooLarge},
+    PictureKind{"ppm", "PPM image", "image/x-portable-pixmap", PictureContent::Bitmap,
+                readWithQt<kPpm, kPpmNotValid>, nullptr, nullptr, kMaxEncodedFileBytes,
+                kBitmapTooLarge},
+    PictureKind{"svg svgz", "SVG image", "image/svg+xml;image/svg+xml-compressed",
+                PictureContent::Bitmap, ReadSvg, nullptr, nullptr, kMaxForeignFileBytes,
+                kSvgNotValid},
+    PictureKind{"pdf", "PDF document", "application/pdf", PictureContent::Bitmap, ReadPdf, nullptr,
+                nullptr, kMaxEncodedFileBytes, kBitmapTooLarge},
+    PictureKind{"ico", "Icon", "image/vnd.microsoft.icon;image/x-icon", PictureContent::Icon,
+                readIcon, nullptr, nullptr, kMaxForeignFileBytes, kIconNotValid},
+    PictureKind{"wmf", "Windows Metafile", "image/wmf;image/x-wmf", PictureContent::Metafile,
+                readWmf, nullptr, nullptr, kMaxForeignFileBytes, kMetafileNotValid},
+    PictureKind{"emf", "Enhanced Metafile", "image/emf;image/x-emf", PictureContent::Metafile,
+                readEmf, nullptr, nullptr, kMaxForeignFileBytes, kMetafileNotValid},
 };
 
 std::string lowerCase(std::string_view text) {
@@ -199,7 +183,7 @@ std::span<const PastedType> PastedPictureTypes() {
   static const std::vector<PastedType> types = [] {
     std::vector<PastedType> list;
     for (const PictureKind& kind : kKinds) {
-      if (kind.content != Content::Bitmap || kind.readFile) continue;
+      if (kind.content != PictureContent::Bitmap || kind.readFile) continue;
       forEachWord(kind.mimeTypes, ';', [&](std::string_view type) {
         if (type.starts_with("image/")) list.push_back({type, &kind});
       });

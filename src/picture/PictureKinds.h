@@ -15,14 +15,9 @@
 
 namespace zelm {
 
-/// Whether the annotations can be drawn into a picture of a kind.
-enum class Drawable { Yes, No };
-/// Where a full redraw takes the clean picture from: the file it was loaded from, read again,
-/// or the copy kept in memory since the load (a picture decoded from a compressed or vector file
-/// is not decoded again).
-enum class CleanCopy { FromFile, InMemory };
-/// What a picture of a kind is once loaded.
-enum class Content { Bitmap, Icon, Metafile };
+/// What a picture is once loaded: nothing yet, a bitmap to draw on, or an icon or a metafile
+/// to show only.
+enum class PictureContent { Empty, Bitmap, Icon, Metafile };
 
 /// What a reader is given besides the file's bytes.
 struct ReadOptions {
@@ -58,11 +53,12 @@ struct PictureKind {
   std::string_view description;
   /// The MIME types of the kind, separated by ";", for the desktop entry.
   std::string_view mimeTypes;
-  Content content;
-  Drawable drawable;
-  CleanCopy cleanCopy;
-  BytesReader read;
-  /// When set, the loader reads the file with it rather than reading its bytes first.
+  PictureContent content;
+  /// Reads the file's bytes, read whole first. A bitmap decoded from them keeps its clean copy in
+  /// memory, as a compressed or vector file is not decoded again at a redraw.
+  BytesReader read = nullptr;
+  /// Set instead of `read` for the kind whose file a redraw reads again straight into the bitmap
+  /// shown.
   FileReader readFile = nullptr;
   /// When set, SAVE writes a name with this extension in the kind's own format; every other name
   /// is written as a BMP file.

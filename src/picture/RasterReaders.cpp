@@ -19,6 +19,7 @@
 #include "picture/BitmapImage.h"
 #include "picture/PictureReaders.h"
 #include "runtime/Error.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 namespace {
@@ -67,7 +68,7 @@ struct SpngContext {
 };
 
 [[noreturn]] void invalidPng() {
-  throw Error("PNG image is not valid");
+  throw Error(kPngNotValid);
 }
 
 // ---- JPEG
@@ -260,11 +261,11 @@ void CheckPixelLimit(std::int64_t width, std::int64_t height, const char* notVal
   if (width <= 0 || height <= 0) throw Error(notValid);
   if (width > INT32_MAX || height > INT32_MAX ||
       Bitmap::strideFor(width, 24) > kMaxPixelBytes / static_cast<std::uint64_t>(height))
-    throw Error("Bitmap image is too large");
+    throw Error(kBitmapTooLarge);
 }
 
 void LayOnWhite(const QImage& source, Bitmap& into) {
-  CheckPixelLimit(source.width(), source.height(), "Bitmap image is not valid");
+  CheckPixelLimit(source.width(), source.height(), kBitmapNotValid);
   const bool alpha = source.hasAlphaChannel();
   const QImage image =
       source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -289,7 +290,7 @@ DecodedPicture ReadPng(std::span<const std::uint8_t> bytes, const ReadOptions&) 
   if (spng_set_png_buffer(png.ctx, bytes.data(), bytes.size()) != 0) invalidPng();
   spng_ihdr ihdr{};
   if (spng_get_ihdr(png.ctx, &ihdr) != 0) invalidPng();
-  CheckPixelLimit(ihdr.width, ihdr.height, "PNG image is not valid");
+  CheckPixelLimit(ihdr.width, ihdr.height, kPngNotValid);
 
   spng_trns trns{};
   const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
@@ -340,8 +341,8 @@ DecodedPicture ReadPng(std::span<const std::uint8_t> bytes, const ReadOptions&) 
 DecodedPicture ReadJpeg(std::span<const std::uint8_t> bytes, const ReadOptions&) {
   JpegJob job;
   job.bytes = bytes;
-  if (!runJpeg(job, false)) throw Error("JPEG image is not valid");
-  CheckPixelLimit(job.width, job.height, "JPEG image is not valid");
+  if (!runJpeg(job, false)) throw Error(kJpegNotValid);
+  CheckPixelLimit(job.width, job.height, kJpegNotValid);
   DecodedPicture decoded;
   decoded.bitmap.reset(static_cast<std::int32_t>(job.width), static_cast<std::int32_t>(job.height),
                        24);
@@ -350,8 +351,8 @@ DecodedPicture ReadJpeg(std::span<const std::uint8_t> bytes, const ReadOptions&)
   job.bitmap = &decoded.bitmap;
   job.cmykRow = cmykRow.get();
   if (!runJpeg(job, true)) {
-    if (job.tooLarge) throw Error("Bitmap image is too large");
-    throw Error("JPEG image is not valid");
+    if (job.tooLarge) throw Error(kBitmapTooLarge);
+    throw Error(kJpegNotValid);
   }
   return decoded;
 }
@@ -395,7 +396,7 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap, const QImage& image) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
-  if (!writer.write(source)) throw Error("Stream write error");
+  if (!writer.write(source)) throw Error(kStreamWriteError);
   return {bytes.begin(), bytes.end()};
 }
 

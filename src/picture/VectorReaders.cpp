@@ -1,10 +1,12 @@
 // The vector kinds, drawn once at load into a 24-bit bitmap on white: SVG through Qt's SVG
 // renderer, PDF pages through poppler.
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include <poppler-qt6.h>
@@ -17,11 +19,11 @@
 #include "picture/BitmapImage.h"
 #include "picture/PictureReaders.h"
 #include "runtime/Error.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 namespace {
 
-constexpr const char* kInvalidSvg = "SVG image is not valid";
 // An SVGZ file inflates to at most this much; real drawings are far smaller, and a file that
 // inflates further only asks for memory.
 constexpr std::size_t kMaxSvgBytes = std::size_t{64} << 20;
@@ -50,7 +52,7 @@ QByteArray svgText(std::span<const std::uint8_t> bytes) {
     if (result != Z_OK && result != Z_STREAM_END) break;
   }
   inflateEnd(&stream);
-  if (result != Z_STREAM_END) throw Error(kInvalidSvg);
+  if (result != Z_STREAM_END) throw Error(kSvgNotValid);
   return out;
 }
 
@@ -86,7 +88,7 @@ QSizeF svgSize(const QByteArray& text, const QSvgRenderer& renderer) {
   while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
   }
   if (xml.tokenType() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("svg"))
-    throw Error(kInvalidSvg);
+    throw Error(kSvgNotValid);
   const auto attributes = xml.attributes();
   std::optional<double> width = cssPixels(attributes.value(QLatin1String("width")));
   std::optional<double> height = cssPixels(attributes.value(QLatin1String("height")));
@@ -98,7 +100,7 @@ QSizeF svgSize(const QByteArray& text, const QSvgRenderer& renderer) {
     if (!width) width = box.width();
     if (!height) height = box.height();
   }
-  if (!width || !height) throw Error(kInvalidSvg);
+  if (!width || !height) throw Error(kSvgNotValid);
   return {*width, *height};
 }
 
@@ -142,13 +144,28 @@ class PdfPages final : public PagedDocument {
   const Poppler::Document& m_document;
 };
 
-[[noreturn]] void pdfError(const char* reason, const std::string& fileName) {
-  throw Error(FormatMessage(std::string("The PDF document %s ") + reason, fileName));
+[[noreturn]] void pdfError(const char* message, const std::string& fileName) {
+  throw Error(FormatMessage(message, fileName));
+}
+
+/// Poppler ends the process when it cannot get memory. The memory of the page's picture is
+/// made sure of before it draws: the 24-bit bitmap is made, and room for poppler's 32-bit image
+/// and its 24-bit copy is mapped once; std::bad_alloc when either cannot be had.
+void makeRoomForPage(QSize size, Bitmap& bitmap) {
+  bitmap.reset(size.width(), size.height(), 24);
+  const std::size_t room = std::size_t{7} * static_cast<std::size_t>(size.width()) *
+                           static_cast<std::size_t>(size.height());
+  void* memory = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  ::munmap(memory, room);
 }
 
 }  // namespace
 
 QSize PagePixelSize(QSizeF points, double dotsPerInch) {
+  if (!std::isfinite(points.width()) || !std::isfinite(points.height()) ||
+      !std::isfinite(dotsPerInch) || !(dotsPerInch > 0))
+    throw Error(kBitmapTooLarge);
   const auto side = [&](double length) {
     return static_cast<int>(
         std::clamp<double>(std::round(length * dotsPerInch / 72.0), 1, INT32_MAX));
@@ -157,6 +174,7 @@ QSize PagePixelSize(QSizeF points, double dotsPerInch) {
 }
 
 int MaxDotsPerInch(QSizeF points) {
+  if (!std::isfinite(points.width()) || !std::isfinite(points.height())) return 1;
   // The pixel count grows with the square of the resolution; step down from the estimate until
   // the rounded size fits.
   const double area = std::max(points.width(), 1e-6) * std::max(points.height(), 1e-6);
@@ -175,11 +193,11 @@ int MaxDotsPerInch(QSizeF points) {
 DecodedPicture ReadSvg(std::span<const std::uint8_t> bytes, const ReadOptions&) {
   const QByteArray text = svgText(bytes);
   QSvgRenderer renderer;
-  if (!renderer.load(text) || !renderer.isValid()) throw Error(kInvalidSvg);
+  if (!renderer.load(text) || !renderer.isValid()) throw Error(kSvgNotValid);
   const QSizeF size = svgSize(text, renderer);
   const std::int64_t width = pixelsOf(size.width());
   const std::int64_t height = pixelsOf(size.height());
-  CheckPixelLimit(width, height, kInvalidSvg);
+  CheckPixelLimit(width, height, kSvgNotValid);
   DecodedPicture decoded;
   decoded.bitmap.reset(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);
   QImage view = BitmapImage(decoded.bitmap);
@@ -195,9 +213,9 @@ DecodedPicture ReadPdf(std::span<const std::uint8_t> bytes, const ReadOptions& o
   const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
                         static_cast<qsizetype>(bytes.size()));
   const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
-  if (!document) pdfError("is damaged and cannot be read", options.fileName);
-  if (document->isLocked()) pdfError("is protected by a password", options.fileName);
-  if (document->numPages() < 1) pdfError("has no pages", options.fileName);
+  if (!document) pdfError(kPdfDamagedMessage, options.fileName);
+  if (document->isLocked()) pdfError(kPdfLockedMessage, options.fileName);
+  if (document->numPages() < 1) pdfError(kPdfNoPagesMessage, options.fileName);
   document->setRenderHint(Poppler::Document::Antialiasing);
   document->setRenderHint(Poppler::Document::TextAntialiasing);
 
@@ -215,19 +233,13 @@ DecodedPicture ReadPdf(std::span<const std::uint8_t> bytes, const ReadOptions& o
   const std::unique_ptr<Poppler::Page> page =
       choice.page >= 1 && choice.page <= document->numPages() ? document->page(choice.page - 1)
                                                               : nullptr;
-  if (!page) pdfError("is damaged and cannot be read", options.fileName);
-  if (!(choice.dotsPerInch > 0) || !std::isfinite(choice.dotsPerInch))
-    throw Error("Bitmap image is too large");
-  const QSizeF points = page->pageSizeF();
-  const double width = std::round(points.width() * choice.dotsPerInch / 72.0);
-  const double height = std::round(points.height() * choice.dotsPerInch / 72.0);
-  if (!(width < 1e12 && height < 1e12)) throw Error("Bitmap image is too large");
-  CheckPixelLimit(std::max<std::int64_t>(1, static_cast<std::int64_t>(width)),
-                  std::max<std::int64_t>(1, static_cast<std::int64_t>(height)),
-                  "Bitmap image is not valid");
-  const QImage image = page->renderToImage(choice.dotsPerInch, choice.dotsPerInch);
-  if (image.isNull()) pdfError("is damaged and cannot be read", options.fileName);
+  if (!page) pdfError(kPdfDamagedMessage, options.fileName);
+  const QSize size = PagePixelSize(page->pageSizeF(), choice.dotsPerInch);
+  CheckPixelLimit(size.width(), size.height(), kBitmapNotValid);
   DecodedPicture decoded;
+  makeRoomForPage(size, decoded.bitmap);
+  const QImage image = page->renderToImage(choice.dotsPerInch, choice.dotsPerInch);
+  if (image.isNull()) pdfError(kPdfDamagedMessage, options.fileName);
   LayOnWhite(image, decoded.bitmap);
   return decoded;
 }

@@ -19,12 +19,11 @@
 
 #include "runtime/Error.h"
 #include "runtime/Iovecs.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 
 namespace {
-
-constexpr const char* kStreamWriteError = "Stream write error";
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -333,7 +332,7 @@ void FileOutput::WriteVectored(std::span<const iovec> parts) {
 }
 
 void ReplaceFile(const std::string& fileName, const std::function<void(FileOutput&)>& write) {
-  const Error cannotCreate(FormatMessage("Cannot create file %s", fileName));
+  const Error cannotCreate(FormatMessage(kCannotCreateFileMessage, fileName));
   if (fileName.empty() || fileName.back() == '/') throw cannotCreate;
   const std::string target = resolvedTarget(fileName, cannotCreate);
   const WriteSignalsHeld signalsHeld;

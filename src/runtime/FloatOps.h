@@ -1,10 +1,8 @@
 #pragma once
 
-namespace zelm {
+#include "runtime/Messages.h"
 
-inline constexpr const char* kInvalidOperationMessage = "Invalid floating point operation";
-inline constexpr const char* kDivisionByZeroMessage = "Floating point division by zero";
-inline constexpr const char* kOverflowMessage = "Floating point overflow";
+namespace zelm {
 
 /// Floating-point arithmetic that reports the errors the hardware would trap: an invalid
 /// operation (a NaN operand, 0 / 0, infinity - infinity, 0 x infinity and the like), a division

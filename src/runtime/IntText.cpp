@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "runtime/Error.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 namespace {
@@ -72,7 +73,7 @@ std::string IntToStr(std::int64_t value) {
 
 std::int32_t ReadIntegerField(const std::string& text) {
   if (const auto value = parseIntegerField(text)) return *value;
-  throw Error(FormatMessage("'%s' is not a valid integer value", text));
+  throw Error(FormatMessage(kNotAnIntegerMessage, text));
 }
 
 }  // namespace zelm

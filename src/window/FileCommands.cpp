@@ -16,6 +16,7 @@
 #include "model/CoordinateList.h"
 #include "picture/PictureKinds.h"
 #include "runtime/IntText.h"
+#include "runtime/Messages.h"
 #include "runtime/Rounding.h"
 #include "window/BusyCursor.h"
 #include "window/CoordinateListBox.h"
@@ -67,7 +68,7 @@ void TForm1::RunLoad(const std::function<bool()>& load) {
   const auto restore = [&] { Image1->setEnabled(wasEnabled && m_picture.drawable()); };
   bool loaded = false;
   try {
-    if (ListBox1->Count() > 0 && m_dialogs->confirm(QStringLiteral("Save before load?"),
+    if (ListBox1->Count() > 0 && m_dialogs->confirm(QString::fromLatin1(kSaveBeforeLoadQuestion),
                                                     ConfirmButtons::YesNo) == ConfirmAnswer::Yes)
       SavePictureAndCoordinates();
     loaded = load();
@@ -145,7 +146,7 @@ void TForm1::LoadOffered(const OfferedPicture& offered) {
 void TForm1::PasteClick() {
   const OfferedPicture offered = PictureOffered(QGuiApplication::clipboard()->mimeData());
   if (offered.empty()) {
-    ShowNotice("The clipboard holds no picture");
+    ShowNotice(kNoPictureOnClipboardNotice);
     return;
   }
   LoadOffered(offered);
@@ -223,7 +224,8 @@ void TForm1::SpeedButton3Click() {
 
 bool TForm1::ConfirmExit() {
   if (ListBox1->Count() == 0 && !m_state.XAxisDrawn && !m_state.YAxisDrawn) return true;
-  switch (m_dialogs->confirm(QStringLiteral("Save before exit?"), ConfirmButtons::YesNoCancel)) {
+  switch (m_dialogs->confirm(QString::fromLatin1(kSaveBeforeExitQuestion),
+                             ConfirmButtons::YesNoCancel)) {
     case ConfirmAnswer::Yes:
       // Saving nothing (both dialogs cancelled) keeps the program open with the work.
       return SavePictureAndCoordinates();

@@ -12,6 +12,8 @@
 #include "model/Gestures.h"
 #include "picture/Bitmap.h"
 #include "picture/ViewImage.h"
+#include "runtime/Error.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 
@@ -41,8 +43,11 @@ LoupeReading ReadLoupe(const DigitizerState& state, PicturePoint point, bool rou
   MemoryCoordinateList list;
   try {
     ListPoints(added, list, rounded);
-  } catch (const std::exception& error) {
-    reading.line = QString::fromStdString(error.what());
+  } catch (const Error& error) {
+    reading.line = QString::fromStdString(error.message());
+    return reading;
+  } catch (const std::exception&) {
+    reading.line = QString::fromLatin1(kUnexpectedErrorMessage);
     return reading;
   }
   // A point the walk does not reach (on the picture's first column or row) is not listed.

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "runtime/Error.h"
+
 namespace zelm {
 namespace {
 
@@ -82,8 +84,13 @@ void PageDialog::pageChanged() {
 }
 
 void PageDialog::resolutionChanged() {
-  const QSize size = PagePixelSize(m_document.pageSize(m_page->value()), m_resolution->value());
-  m_size->setText(QStringLiteral("%1 \u00D7 %2 pixels").arg(size.width()).arg(size.height()));
+  // A page whose size cannot be told has no size in pixels to show.
+  try {
+    const QSize size = PagePixelSize(m_document.pageSize(m_page->value()), m_resolution->value());
+    m_size->setText(QStringLiteral("%1 \u00D7 %2 pixels").arg(size.width()).arg(size.height()));
+  } catch (const Error&) {
+    m_size->setText(QStringLiteral("? \u00D7 ? pixels"));
+  }
 }
 
 }  // namespace zelm

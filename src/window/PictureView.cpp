@@ -87,7 +87,7 @@ const QImage& PictureView::viewImage() {
   if (fresh && (m_viewImage.size() == deviceSize() || m_sizeSettling)) return m_viewImage;
   // The stale image goes first, so that the two are never held at once.
   m_viewImage = QImage();
-  if (m_picture->kind() == Picture::Kind::Bitmap) {
+  if (m_picture->hasBitmap()) {
     // In the screen's own pixels, so that a high-resolution screen shows it sharp.
     m_viewImage = ViewImage(m_picture->bitmap(), deviceSize());
   } else {
@@ -108,7 +108,7 @@ const QImage& PictureView::viewImage() {
 void PictureView::paintFromPicture(QPainter& painter, const QRect& exposed) {
   const QRect area = exposed & rect();
   if (area.isEmpty()) return;
-  if (m_picture->kind() != Picture::Kind::Bitmap) {
+  if (!m_picture->hasBitmap()) {
     const QImage image = m_picture->image();
     painter.drawImage(rect(), image);
     return;

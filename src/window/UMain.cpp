@@ -2,6 +2,8 @@
 
 #include <array>
 #include <exception>
+#include <new>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include "picture/FontSetup.h"
 #include "runtime/Error.h"
 #include "runtime/IntText.h"
+#include "runtime/Messages.h"
 #include "runtime/NumberText.h"
 #include "window/BusyCursor.h"
 #include "window/CoordinateListBox.h"
@@ -107,11 +110,23 @@ void TForm1::giveCommandKeys() {
 }
 
 bool TForm1::handle(const std::function<void()>& handler, ViewRefresh refresh) {
+  // Every failure is shown in the program's own words: a failed allocation is a picture too
+  // large, and no box shows an exception's own text.
+  std::string message;
   try {
     handler();
-  } catch (const std::exception& error) {
+  } catch (const Error& error) {
+    message = error.message();
+  } catch (const std::bad_alloc&) {
+    message = kBitmapTooLarge;
+  } catch (const std::length_error&) {
+    message = kBitmapTooLarge;
+  } catch (const std::exception&) {
+    message = kUnexpectedErrorMessage;
+  }
+  if (!message.empty()) {
     if (refresh == ViewRefresh::AfterCommand) refreshView();
-    showError(error.what());
+    showError(message);
     return false;
   }
   if (refresh == ViewRefresh::AfterCommand) refreshView();

@@ -147,7 +147,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::onImageHovered(const QPoint& position) {
   m_loupePointerKnown = true;
   m_loupePointer = Image1->mapToGlobal(position);
-  if (!m_loupeOn || !Image1->isEnabled() || m_picture.kind() != zelm::Picture::Kind::Bitmap) {
+  if (!m_loupeOn || !Image1->isEnabled() || !m_picture.hasBitmap()) {
     m_loupe->hide();
     return;
   }

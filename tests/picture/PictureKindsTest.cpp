@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include <QImage>
@@ -21,6 +25,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureKinds.h"
 #include "picture/PictureReaders.h"
+#include "picture/PixelBuffer.h"
 #include "runtime/Error.h"
 
 namespace zelm::test {
@@ -343,6 +348,41 @@ TEST(PdfPage, ResolutionLimitFollowsThePixelLimit) {
   EXPECT_EQ(QSize(1275, 1650), PagePixelSize(QSizeF(612, 792), 150));
 }
 
+struct PageSizeCase {
+  const char* name;
+  QSizeF points;
+  double dotsPerInch;
+};
+
+void PrintTo(const PageSizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnsizablePage : public testing::TestWithParam<PageSizeCase> {};
+
+// A page or a resolution that is not a finite number has no pixel size: it is refused, and no
+// resolution limit is made of it.
+TEST_P(UnsizablePage, IsRefusedAsTooLarge) {
+  const PageSizeCase& c = GetParam();
+  EXPECT_EQ("Bitmap image is too large", ErrorOf([&] { PagePixelSize(c.points, c.dotsPerInch); }));
+  if (std::isfinite(c.dotsPerInch)) {
+    EXPECT_EQ(1, MaxDotsPerInch(c.points));
+  }
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    NotFinite, UnsizablePage,
+    testing::Values(PageSizeCase{"NaNWidth", QSizeF(kNaN, 792), 150},
+                    PageSizeCase{"NaNHeight", QSizeF(612, kNaN), 150},
+                    PageSizeCase{"InfiniteWidth", QSizeF(kInfinity, 792), 150},
+                    PageSizeCase{"InfiniteHeight", QSizeF(612, -kInfinity), 150},
+                    PageSizeCase{"NaNResolution", QSizeF(612, 792), kNaN},
+                    PageSizeCase{"InfiniteResolution", QSizeF(612, 792), kInfinity}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // Bad input: one clear sentence, and the old picture as it was.
 
@@ -517,14 +557,14 @@ TEST(BadInput, PdfPageAskedAtTenThousandDotsPerInchIsRefused) {
   EXPECT_EQ(Picture::Kind::Empty, picture.kind());
 }
 
-// Holds this process's address space to 512 MiB above what it has: an allocation near the size
-// a hostile header claims then fails instead of succeeding unnoticed.
-void HoldAddressSpaceNearWhatItIs() {
+// Holds this process's address space to `room` (by default 512 MiB) above what it has: an
+// allocation near the size a hostile header claims then fails instead of succeeding unnoticed.
+void HoldAddressSpaceNearWhatItIs(std::uint64_t room = std::uint64_t{512} << 20) {
   rlimit limit{};
   std::ifstream status("/proc/self/statm");
   std::uint64_t pages = 0;
   status >> pages;
-  limit.rlim_cur = limit.rlim_max = pages * 4096 + (std::uint64_t{512} << 20);
+  limit.rlim_cur = limit.rlim_max = pages * 4096 + room;
   setrlimit(RLIMIT_AS, &limit);
 }
 
@@ -549,6 +589,120 @@ TEST(BadInputDeathTest, BombsAskForNoMemoryOfTheirSize) {
         << name;
   }
 }
+
+// Every kind read, and a paste, where the memory for the picture cannot be had: the address
+// space is held to what the process has, so that every fresh mapping fails (the picture's own
+// pixels, a metafile's shared drawing memory) while the small blocks the heap kept from a first
+// reading of the same picture still serve the libraries. The error is the program's sentence,
+// and the picture shown before keeps its generation and its pixels.
+struct OutOfMemoryCase {
+  const char* name;
+  /// Reads the picture into `picture`; `dir` holds the files the row builds.
+  std::function<void(Picture& picture, TempDir& dir)> read;
+  /// The address space left beyond what the process has.
+  std::uint64_t room = 0;
+};
+
+void PrintTo(const OutOfMemoryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+OutOfMemoryCase openFixture(const char* name, const char* file) {
+  return {name, [file](Picture& picture, TempDir&) { picture.Open(fixture(file)); }};
+}
+
+OutOfMemoryCase openBuilt(const char* name, const char* file,
+                          std::vector<std::uint8_t> (*bytes)()) {
+  return {name, [file, bytes](Picture& picture, TempDir& dir) {
+            WriteFileBytes(dir.file(file), bytes());
+            picture.Open(dir.file(file));
+          }};
+}
+
+QImage chartImage() {
+  QImage image(kChartWidth, kChartHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kChartHeight; ++y)
+    for (int x = 0; x < kChartWidth; ++x)
+      image.setPixel(x, y, 0xFF000000u | CellColour(CellAt(x, y)));
+  return image;
+}
+
+std::vector<std::uint8_t> chartBmp() {
+  TempDir dir;
+  Picture picture;
+  picture.Paste(chartImage());
+  picture.SaveToFile(dir.file("chart.bmp"));
+  return ReadFileBytes(dir.file("chart.bmp"));
+}
+
+std::vector<std::uint8_t> fourBitIcon() {
+  return BuildIco({{16, FourBitDib(16)}});
+}
+
+class OutOfMemoryDeathTest : public testing::TestWithParam<OutOfMemoryCase> {};
+
+TEST_P(OutOfMemoryDeathTest, IsTooLargeAndKeepsTheOldPicture) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps its own memory beyond any address-space limit";
+#endif
+  const OutOfMemoryCase& c = GetParam();
+  EXPECT_EXIT(
+      {
+        TempDir dir;
+        // The old picture has a size of its own, so that no reader can keep its memory.
+        QImage old(5, 7, QImage::Format_RGB32);
+        old.fill(qRgb(10, 20, 30));
+        Picture picture;
+        picture.Paste(old);
+        const std::uint64_t generation = picture.generation();
+        const std::vector<std::uint8_t> pixels(
+            picture.bitmap().pixels(), picture.bitmap().pixels() + picture.bitmap().pixelBytes());
+        {
+          Picture first;
+          c.read(first, dir);
+        }
+        PixelBuffer::releaseKeptMemory();
+        HoldAddressSpaceNearWhatItIs(c.room);
+        const std::string error = ErrorOf([&] { c.read(picture, dir); });
+        const Bitmap& b = picture.bitmap();
+        const bool untouched = picture.generation() == generation &&
+                               picture.kind() == Picture::Kind::Bitmap && b.width() == 5 &&
+                               b.height() == 7 && b.pixelBytes() == pixels.size() &&
+                               std::memcmp(b.pixels(), pixels.data(), pixels.size()) == 0;
+        std::fprintf(stderr, "error \"%s\", old picture %s\n", error.c_str(),
+                     untouched ? "untouched" : "changed");
+        std::exit(error == "Bitmap image is too large" && untouched ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindAndAPaste, OutOfMemoryDeathTest,
+    testing::Values(openBuilt("Bmp", "chart.bmp", chartBmp), openFixture("Png", "chart.png"),
+                    openFixture("Jpeg", "chart.jpg"), openFixture("Gif", "chart.gif"),
+                    openFixture("Tiff", "chart.tif"), openFixture("Webp", "chart.webp"),
+                    openFixture("Ppm", "chart.ppm"), openFixture("Svg", "chart.svg"),
+                    // Poppler ends the process when a block of its own cannot be had: the page
+                    // is asked at 400 dots per inch, 45 MB, with room for poppler but not for it.
+                    OutOfMemoryCase{"Pdf",
+                                    [](Picture& picture, TempDir&) {
+                                      const PageChooser at400 = [](const std::string&,
+                                                                   const PagedDocument&) {
+                                        return std::optional<PageChoice>(PageChoice{1, 400});
+                                      };
+                                      picture.Open(fixture("letter.pdf"), &at400);
+                                    },
+                                    std::uint64_t{16} << 20},
+                    openBuilt("Icon", "dib.ico", fourBitIcon), openFixture("Wmf", "chart.wmf"),
+                    openFixture("Emf", "chart.emf"),
+                    OutOfMemoryCase{"PastedImage", [](Picture& picture,
+                                                      TempDir&) { picture.Paste(chartImage()); }},
+                    OutOfMemoryCase{"PastedPngBytes",
+                                    [](Picture& picture, TempDir&) {
+                                      const auto bytes = ReadFileBytes(fixture("chart.png"));
+                                      picture.Paste(bytes, *FindPictureKind("png"));
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zelm::test

@@ -1,0 +1,60 @@
+#pragma once
+
+// Every sentence the program shows the user, each defined once. A pattern's "%s" is replaced by
+// its argument with FormatMessage (runtime/Error.h); the error box adds the full stop.
+
+namespace zelm {
+
+// The window's questions and notices.
+inline constexpr const char* kSaveBeforeLoadQuestion = "Save before load?";
+inline constexpr const char* kSaveBeforeExitQuestion = "Save before exit?";
+inline constexpr const char* kNoPictureOnClipboardNotice = "The clipboard holds no picture";
+/// The error box's text for a failure that is not one of the program's own errors; an exception's
+/// own text is never shown.
+inline constexpr const char* kUnexpectedErrorMessage = "An unexpected error stopped this action";
+
+// The gestures' notices.
+inline constexpr const char* kBadAxisNotice = "You better draw correct axis human!";
+inline constexpr const char* kAxesFirstNotice = "You must first draw both axies!";
+inline constexpr const char* kPointListFullNotice = "The point list is full: delete a point first!";
+
+// Floating-point arithmetic.
+inline constexpr const char* kInvalidOperationMessage = "Invalid floating point operation";
+inline constexpr const char* kDivisionByZeroMessage = "Floating point division by zero";
+inline constexpr const char* kOverflowMessage = "Floating point overflow";
+
+// Numbers typed into fields. %s: the text as typed.
+inline constexpr const char* kNotAnIntegerMessage = "'%s' is not a valid integer value";
+
+// Files. %s: the file's name.
+inline constexpr const char* kCannotOpenFileMessage = "Cannot open file %s";
+inline constexpr const char* kCannotCreateFileMessage = "Cannot create file %s";
+inline constexpr const char* kStreamReadError = "Stream read error";
+inline constexpr const char* kStreamWriteError = "Stream write error";
+
+// Pictures. %s of the extension pattern: the extension as typed, without its full stop.
+inline constexpr const char* kUnknownExtensionMessage = "Unknown picture file extension (.%s)";
+/// Also the message of every allocation that fails while a picture is read, converted, drawn
+/// on or shown.
+inline constexpr const char* kBitmapTooLarge = "Bitmap image is too large";
+inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
+inline constexpr const char* kNotABitmapMessage =
+    "Can only modify an image if it contains a bitmap";
+inline constexpr const char* kPngNotValid = "PNG image is not valid";
+inline constexpr const char* kJpegNotValid = "JPEG image is not valid";
+inline constexpr const char* kGifNotValid = "GIF image is not valid";
+inline constexpr const char* kTiffNotValid = "TIFF image is not valid";
+inline constexpr const char* kWebpNotValid = "WebP image is not valid";
+inline constexpr const char* kPbmNotValid = "PBM image is not valid";
+inline constexpr const char* kPgmNotValid = "PGM image is not valid";
+inline constexpr const char* kPpmNotValid = "PPM image is not valid";
+inline constexpr const char* kSvgNotValid = "SVG image is not valid";
+inline constexpr const char* kIconNotValid = "Icon image is not valid";
+inline constexpr const char* kMetafileNotValid = "Metafile is not valid";
+// PDF documents. %s: the file's name.
+inline constexpr const char* kPdfDamagedMessage =
+    "The PDF document %s is damaged and cannot be read";
+inline constexpr const char* kPdfLockedMessage = "The PDF document %s is protected by a password";
+inline constexpr const char* kPdfNoPagesMessage = "The PDF document %s has no pages";
+
+}  // namespace zelm
