@@ -7,7 +7,7 @@
 
 #include <QImage>
 
-#include "picture/ForeignPicture.h"
+#include "picture/IconAndMetafileReaders.h"
 #include "runtime/Error.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "picture/ForeignPicture.h"
+#include "picture/IconAndMetafileReaders.h"
 
 namespace zelm {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "picture/BmpReader.h"
-#include "picture/ForeignPicture.h"
+#include "picture/IconAndMetafileReaders.h"
 #include "picture/MetafileDrawing.h"
 #include "picture/PictureReaders.h"
 #include "runtime/Messages.h"

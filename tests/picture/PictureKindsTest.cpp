@@ -20,7 +20,7 @@
 #include "ForeignBuilder.h"
 #include "TestPictures.h"
 #include "picture/Canvas.h"
-#include "picture/ForeignPicture.h"
+#include "picture/IconAndMetafileReaders.h"
 #include "picture/MetafileDrawing.h"
 #include "picture/Picture.h"
 #include "picture/PictureKinds.h"

@@ -7,7 +7,7 @@
 
 #include "ErrorOf.h"
 #include "ForeignBuilder.h"
-#include "picture/ForeignPicture.h"
+#include "picture/IconAndMetafileReaders.h"
 #include "runtime/Error.h"
 
 namespace zelm::test {

@@ -1,4 +1,4 @@
-#include "picture/ForeignPicture.h"
+#include "picture/IconAndMetafileReaders.h"
 
 #include <cmath>
 #include <cstdlib>
