@@ -15,6 +15,7 @@
 
 #include "picture/ByteIo.h"
 #include "runtime/Error.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 namespace {
@@ -32,13 +33,13 @@ constexpr std::size_t kPrefixSize = kFileHeaderSize + 51 + kMaskBytes;
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
 
 [[noreturn]] void notValid() {
-  throw Error("Bitmap image is not valid");
+  throw Error(kBitmapNotValid);
 }
 [[noreturn]] void readError() {
-  throw Error("Stream read error");
+  throw Error(kStreamReadError);
 }
 [[noreturn]] void tooLarge() {
-  throw Error("Bitmap image is too large");
+  throw Error(kBitmapTooLarge);
 }
 
 /// Everything the headers say about where the pixels are and how to read them.
@@ -337,7 +338,7 @@ class FileSource {
       ::close(m_fd);
       m_fd = -1;
     }
-    if (m_fd < 0) throw Error(FormatMessage("Cannot open file %s", fileName));
+    if (m_fd < 0) throw Error(FormatMessage(kCannotOpenFileMessage, fileName));
     m_size = static_cast<std::uint64_t>(st.st_size);
   }
   ~FileSource() { ::close(m_fd); }

@@ -8,6 +8,7 @@
 #include "picture/ByteIo.h"
 #include "runtime/Error.h"
 #include "runtime/FileReplace.h"
+#include "runtime/Messages.h"
 
 namespace zelm {
 namespace {
@@ -18,7 +19,7 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBitfields = 3;
 
 [[noreturn]] void writeError() {
-  throw Error("Stream write error");
+  throw Error(kStreamWriteError);
 }
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
