@@ -25,6 +25,11 @@ void ScriptedDialogs::called(const QString& what) {
 bool ScriptedDialogs::openFile(const FileDialogSettings& settings, QString& fileName) {
   called(QStringLiteral("open"));
   openCalls.push_back({settings.title, settings.filter, settings.defaultExtension, fileName});
+  if (!openFailures.empty()) {
+    const std::exception_ptr failure = openFailures.front();
+    openFailures.pop_front();
+    std::rethrow_exception(failure);
+  }
   if (openAnswers.empty()) {
     unexpected << QStringLiteral("open dialog");
     return false;

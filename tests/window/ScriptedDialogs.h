@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,8 @@ class ScriptedDialogs final : public Dialogs {
   // Scripts: a file name (std::nullopt cancels), a colour or font (std::nullopt cancels), an
   // answer, and the object name of the menu item to choose ("" dismisses the menu).
   std::deque<std::optional<QString>> openAnswers;
+  /// Failures the next open dialogs raise instead of answering, as a fault deep inside LOAD would.
+  std::deque<std::exception_ptr> openFailures;
   std::deque<std::optional<QString>> saveAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
   std::deque<std::optional<QFont>> fontAnswers;

@@ -1,5 +1,9 @@
 // Whole user stories on the main window: the typical use from loading a chart to saving both
 // files and leaving, and the rules of LOAD, SAVE and EXIT with their failures.
+#include <exception>
+#include <new>
+#include <stdexcept>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -12,6 +16,8 @@
 
 #include "WindowHarness.h"
 #include "runtime/Error.h"
+
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 using namespace zelm;
 using namespace zelm::test;
@@ -51,6 +57,8 @@ class WindowStory : public QObject {
   void exitAndCloseBox();
   void failedLoadKeepsTheWork_data();
   void failedLoadKeepsTheWork();
+  void failuresOfOtherKindsSpeakTheProgramsWords_data();
+  void failuresOfOtherKindsSpeakTheProgramsWords();
   void iconLoadsButCannotBeAnnotated();
   void vanishedPictureFileStopsTheRedraw();
   void clipboardIsLeftAlone();
@@ -440,6 +448,39 @@ void WindowStory::failedLoadKeepsTheWork_data() {
       << QStringLiteral("charts.d/") << QByteArray() << QStringLiteral("Cannot open file %1.");
   QTest::newRow("a folder named like a bitmap")
       << QStringLiteral("charts.bmp/") << QByteArray() << QStringLiteral("Cannot open file %1.");
+}
+
+void WindowStory::failuresOfOtherKindsSpeakTheProgramsWords_data() {
+  QTest::addColumn<std::exception_ptr>("failure");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("memory that cannot be had")
+      << std::make_exception_ptr(std::bad_alloc()) << QStringLiteral("Bitmap image is too large.");
+  QTest::newRow("a container asked beyond its size")
+      << std::make_exception_ptr(std::length_error("vector::_M_default_append"))
+      << QStringLiteral("Bitmap image is too large.");
+  QTest::newRow("any other fault, whose own text is never shown")
+      << std::make_exception_ptr(std::out_of_range("vector::_M_range_check: __n (which is 3)"))
+      << QStringLiteral("An unexpected error stopped this action.");
+}
+
+void WindowStory::failuresOfOtherKindsSpeakTheProgramsWords() {
+  QFETCH(std::exception_ptr, failure);
+  QFETCH(QString, error);
+  WindowHarness w;
+  ScriptedDialogs& d = w.dialogs();
+  w.loadChartWithAxes();
+  w.leftClick({150, 180});
+  const std::uint64_t generation = w.form().picture().generation();
+
+  d.confirmAnswers.push_back(ConfirmAnswer::No);
+  d.openFailures.push_back(failure);
+  w.click("SpeedButton1");
+  QCOMPARE(d.errorTexts(), QStringList({error}));
+  // LOAD stopped where it was: the work is all there and the view takes the mouse again.
+  QVERIFY(w.image1()->isEnabled());
+  QCOMPARE(w.listLines(), QStringList({QStringLiteral("P0=( 50 ; 100 )")}));
+  QCOMPARE(w.form().picture().generation(), generation);
+  QCOMPARE(d.unexpected, QStringList());
 }
 
 void WindowStory::failedLoadKeepsTheWork() {
