@@ -61,6 +61,7 @@ class AnsweringDialogs final : public Dialogs {
     std::fprintf(stderr, "error box: %s\n", qPrintable(text));
   }
   ConfirmAnswer confirm(const QString&, ConfirmButtons) override { return ConfirmAnswer::No; }
+  bool askName(const QString&, const QString&, QString&) override { return false; }
   QAction* popupMenu(QMenu&, const QPoint&) override { return nullptr; }
 };
 

@@ -98,9 +98,9 @@ int main(int argc, char* argv[]) {
     icon.addFile(QStringLiteral(":/icons/zelm-%1.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
 
-  // The window's size and position are remembered in the user's configuration folder. Nothing
-  // else is: what Qt's dialogs would remember between runs (folders, custom colours) goes to a
-  // folder that lives as long as this run.
+  // The window's size and position are remembered in the user's configuration folder, with the
+  // "Unlimited points" switch. Nothing else is: what Qt's dialogs would remember between runs
+  // (folders, custom colours) goes to a folder that lives as long as this run.
   QSettings placement(zelm::WindowPlacementFile(), QSettings::IniFormat);
   // The signals are caught before the folder is made, so that none can leave it behind; one that
   // comes before the event loop runs waits in the pipe.
@@ -137,6 +137,7 @@ int main(int argc, char* argv[]) {
   zelm::TForm1 form;
   QObject::connect(&form, &zelm::TForm1::applicationTerminated, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
+  form.setUnlimitedPoints(zelm::RememberedUnlimitedPoints(placement));
   if (zelm::RestoreWindowPlacement(form, placement))
     form.showMaximized();
   else
@@ -148,5 +149,6 @@ int main(int argc, char* argv[]) {
     });
   const int status = QApplication::exec();
   zelm::SaveWindowPlacement(form, placement);
+  zelm::RememberUnlimitedPoints(form.unlimitedPoints(), placement);
   return status;
 }

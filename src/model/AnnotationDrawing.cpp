@@ -128,15 +128,44 @@ void DrawAxes(const DigitizerState& state, AnnotationSources& sources) {
   label(canvas, Pixel{R(plus(originX, 5, sx)), R(minus(yTick, 10, sy))}, sources.YDivText());
 }
 
+namespace {
+
+void drawPoint(DrawingSurface& canvas, const DigitizerState& state, int index, PicturePoint point) {
+  const Pixel centre{R(point.x), R(point.y)};
+  canvas.DrawEllipse(offset(centre.x, -2), offset(centre.y, -2), offset(centre.x, 2),
+                     offset(centre.y, 2));
+  label(canvas, Pixel{R(plus(point.x, 10, state.ScaleX)), R(minus(point.y, 10, state.ScaleY))},
+        "P" + IntToStr(index));
+}
+
+// The current curve's walked points from the first given on, in the curve's colour once there
+// are several curves; the pen is the pen colour again afterwards.
+void drawCurrentCurve(const DigitizerState& state, DrawingSurface& canvas, int first) {
+  const bool several = state.Curves.size() > 1;
+  if (several) canvas.SetPenColor(CurveDrawColor(state, state.CurrentCurve));
+  WalkPoints(
+      state, [&](int index, PicturePoint point) { drawPoint(canvas, state, index, point); }, first);
+  if (several) canvas.SetPenColor(state.PenColor);
+}
+
+}  // namespace
+
 void DrawPoints(const DigitizerState& state, AnnotationSources& sources) {
   DrawingSurface& canvas = sources.Picture().Canvas();
-  WalkPoints(state, [&](int index, PicturePoint point) {
-    const Pixel centre{R(point.x), R(point.y)};
-    canvas.DrawEllipse(offset(centre.x, -2), offset(centre.y, -2), offset(centre.x, 2),
-                       offset(centre.y, 2));
-    label(canvas, Pixel{R(plus(point.x, 10, state.ScaleX)), R(minus(point.y, 10, state.ScaleY))},
-          "P" + IntToStr(index));
-  });
+  // The other curves first, each in its colour; the current one last, so that the points a click
+  // adds to it lie on top as they do after a full redraw.
+  for (int curve = 0; curve < static_cast<int>(state.Curves.size()); ++curve) {
+    if (curve == state.CurrentCurve) continue;
+    canvas.SetPenColor(CurveDrawColor(state, curve));
+    int index = 0;
+    for (const PicturePoint point : CurvePoints(state, curve))
+      drawPoint(canvas, state, index++, point);
+  }
+  drawCurrentCurve(state, canvas, 0);
+}
+
+void DrawAddedPoint(const DigitizerState& state, AnnotationSources& sources) {
+  drawCurrentCurve(state, sources.Picture().Canvas(), state.PointCount);
 }
 
 void Redraw(const DigitizerState& state, AnnotationSources& sources, CoordinateList& list,

@@ -50,8 +50,14 @@ void PrepareCanvas(const DigitizerState& state, AnnotationSources& sources);
 void DrawAxes(const DigitizerState& state, AnnotationSources& sources);
 
 /// Draws a small circle and a label "P<i>" for every point of the point walk, with whatever
-/// pen and font the surface has.
+/// pen and font the surface has. With several curves every curve's points are drawn, each in
+/// its colour, the current curve's last.
 void DrawPoints(const DigitizerState& state, AnnotationSources& sources);
+
+/// While a click adds a point: draws that point alone, as DrawPoints would draw it last. Over a
+/// picture that shows the earlier points already it leaves what DrawPoints would leave, since
+/// every shape and label is drawn opaque.
+void DrawAddedPoint(const DigitizerState& state, AnnotationSources& sources);
 
 /// The full redraw: PrepareCanvas, DrawAxes, ListPoints, DrawPoints, in this order.
 void Redraw(const DigitizerState& state, AnnotationSources& sources, CoordinateList& list,

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "model/DigitizerState.h"
+#include "runtime/Error.h"
 #include "runtime/FileReplace.h"
 #include "runtime/NumberText.h"
 
@@ -26,11 +27,22 @@ void AppendRecord(std::string& out, const std::string& first, const std::string&
 
 }  // namespace
 
-std::vector<AxisUnits> ListedPoints(const DigitizerState& state, const CoordinateList& list) {
+std::vector<AxisUnits> ListedPoints(const DigitizerState& state) {
   std::vector<AxisUnits> points;
-  if (list.Count() == 0) return points;
-  WalkPoints(state, [&](int, PicturePoint point) { points.push_back(ConvertPoint(state, point)); });
+  try {
+    WalkPoints(state,
+               [&](int, PicturePoint point) { points.push_back(ConvertPoint(state, point)); });
+  } catch (const Error&) {
+    points.clear();
+  }
   return points;
+}
+
+bool HasPointsToSave(const DigitizerState& state) {
+  for (int curve = 0; curve < static_cast<int>(state.Curves.size()); ++curve) {
+    if (curve != state.CurrentCurve && !CurvePoints(state, curve).empty()) return true;
+  }
+  return !ListedPoints(state).empty();
 }
 
 char FieldSeparator() {
@@ -76,6 +88,36 @@ std::string CoordinateCsv(const std::vector<AxisUnits>& points, const std::strin
   return out + PointsAsCsvRecords(points, false);
 }
 
+std::string CurvesCsv(const std::vector<CurveUnits>& curves, const std::string& xUnit,
+                      const std::string& yUnit) {
+  const char separator = FieldSeparator();
+  std::string out = CsvField("curve", separator);
+  out += separator;
+  AppendRecord(out, ColumnName("x", xUnit), ColumnName("y", yUnit), separator);
+  for (const CurveUnits& curve : curves) {
+    const std::string name = CsvField(curve.name, separator);
+    for (const AxisUnits& point : curve.points) {
+      out += name;
+      out += separator;
+      AppendRecord(out, FormatCoordinate(point.u, false), FormatCoordinate(point.v, false),
+                   separator);
+    }
+  }
+  return out;
+}
+
+std::string WorkCsv(const DigitizerState& state) {
+  if (state.Curves.size() <= 1) return CoordinateCsv(ListedPoints(state), state.XUnit, state.YUnit);
+  std::vector<CurveUnits> curves;
+  for (int curve = 0; curve < static_cast<int>(state.Curves.size()); ++curve) {
+    CurveUnits units{state.Curves[static_cast<std::size_t>(curve)].Name, {}};
+    for (const PicturePoint point : CurvePoints(state, curve))
+      units.points.push_back(ConvertPoint(state, point));
+    curves.push_back(std::move(units));
+  }
+  return CurvesCsv(curves, state.XUnit, state.YUnit);
+}
+
 bool IsCsvFileName(const std::string& fileName) {
   constexpr std::string_view kCsv = ".csv";
   if (fileName.size() < kCsv.size()) return false;
@@ -88,11 +130,10 @@ bool IsCsvFileName(const std::string& fileName) {
   return true;
 }
 
-void WriteCoordinateCsv(const DigitizerState& state, const CoordinateList& list,
-                        const std::string& fileName) {
+void WriteCoordinateCsv(const DigitizerState& state, const std::string& fileName) {
   // Every record is made before the file is touched: a point that cannot be converted leaves
   // the old file as it was.
-  const std::string bytes = CoordinateCsv(ListedPoints(state, list), state.XUnit, state.YUnit);
+  const std::string bytes = WorkCsv(state);
   ReplaceFile(fileName, std::string_view(bytes));
 }
 

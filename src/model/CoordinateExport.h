@@ -10,9 +10,11 @@ namespace zelm {
 struct DigitizerState;
 
 /// The points the list shows, in axis units and picking order: every point of the point walk
-/// through ConvertPoint, or none when the list is empty (nothing picked, or a point that could
-/// not be converted left it empty). A conversion that fails throws as ConvertPoint does.
-std::vector<AxisUnits> ListedPoints(const DigitizerState& state, const CoordinateList& list);
+/// through ConvertPoint, or none when a point cannot be converted (which leaves the list empty).
+std::vector<AxisUnits> ListedPoints(const DigitizerState& state);
+
+/// Whether the work has a point to save: the current curve lists one, or another curve has one.
+bool HasPointsToSave(const DigitizerState& state);
 
 /// The field separator of the table formats: a semicolon when the decimal separator is a comma
 /// (what spreadsheets in those locales expect), a comma otherwise.
@@ -39,13 +41,28 @@ std::string PointsAsCsvRecords(const std::vector<AxisUnits>& points, bool rounde
 std::string CoordinateCsv(const std::vector<AxisUnits>& points, const std::string& xUnit,
                           const std::string& yUnit);
 
+/// One curve's points for the CSV file of several curves.
+struct CurveUnits {
+  std::string name;
+  std::vector<AxisUnits> points;
+};
+
+/// The CSV file's bytes for several curves, one table in long form: a header record "curve",
+/// then the columns CoordinateCsv names, then one record per point with the curve's name,
+/// curves in their order and points in list order, written as CoordinateCsv writes.
+std::string CurvesCsv(const std::vector<CurveUnits>& curves, const std::string& xUnit,
+                      const std::string& yUnit);
+
 /// True for a file name that ends in ".csv", in any case: SAVE writes such a file as CSV.
 bool IsCsvFileName(const std::string& fileName);
 
-/// Writes CoordinateCsv of the listed points with the state's units, replacing the file as
-/// WriteCoordinateFile does and with the same errors: zelm::Error("Cannot create file
-/// <fileName>") or zelm::Error("Stream write error").
-void WriteCoordinateCsv(const DigitizerState& state, const CoordinateList& list,
-                        const std::string& fileName);
+/// The CSV file of the work: with one curve CoordinateCsv of the listed points, with more
+/// CurvesCsv of every curve's points, with the state's units. A point that cannot be converted
+/// throws as ConvertPoint does.
+std::string WorkCsv(const DigitizerState& state);
+
+/// Writes WorkCsv, replacing the file as WriteCoordinateFile does and with the same errors:
+/// zelm::Error("Cannot create file <fileName>") or zelm::Error("Stream write error").
+void WriteCoordinateCsv(const DigitizerState& state, const std::string& fileName);
 
 }  // namespace zelm

@@ -35,15 +35,50 @@ std::string FormatCoordinate(double value, bool rounded) {
   return rounded ? FormatTwoDecimals(value) : FormatGeneral(value);
 }
 
+std::string PointLine(const DigitizerState& state, int index, PicturePoint point, bool rounded) {
+  const AxisUnits units = ConvertPoint(state, point);
+  return "P" + IntToStr(index) + "=( " + FormatCoordinate(units.u, rounded) + " ; " +
+         FormatCoordinate(units.v, rounded) + " )";
+}
+
+void ListAddedPoint(const DigitizerState& state, CoordinateList& list, bool rounded) {
+  const int count = state.PointCount;
+  const bool walked = state.PointBeingAdded && PointWalkLength(state) == count + 1;
+  if (!walked || list.Count() != count) {
+    ListPoints(state, list, rounded);
+    return;
+  }
+  std::string line;
+  try {
+    // The lines already shown must be the ones a rebuild would make: the first and the last are
+    // made again to tell, which a change of scale, rounding or decimal separator would alter.
+    const auto listedAlike = [&](int index) {
+      return list.Line(index) ==
+             PointLine(state, index, state.PointTable[static_cast<std::size_t>(index)], rounded);
+    };
+    if (count > 0) {
+      if (!listedAlike(0) || !listedAlike(count - 1)) {
+        ListPoints(state, list, rounded);
+        return;
+      }
+    }
+    line = PointLine(state, count, state.PointTable[static_cast<std::size_t>(count)], rounded);
+  } catch (...) {
+    // A point that cannot be converted leaves the list empty, as the rebuild would.
+    ListPoints(state, list, rounded);
+    return;
+  }
+  list.Append(line);
+  list.SetSelectedIndex(count);
+}
+
 void ListPoints(const DigitizerState& state, CoordinateList& list, bool rounded) {
   list.Clear();
   // Every line is made before the first is shown, so a point that cannot be converted leaves
   // the list empty rather than cut short.
   std::vector<std::string> lines;
   WalkPoints(state, [&](int index, PicturePoint point) {
-    const AxisUnits units = ConvertPoint(state, point);
-    lines.push_back("P" + IntToStr(index) + "=( " + FormatCoordinate(units.u, rounded) + " ; " +
-                    FormatCoordinate(units.v, rounded) + " )");
+    lines.push_back(PointLine(state, index, point, rounded));
   });
   for (std::size_t index = 0; index < lines.size(); ++index) {
     list.Append(lines[index]);

@@ -21,6 +21,8 @@ class CoordinateList {
   virtual void Append(const std::string& line) = 0;
   virtual int Count() const = 0;
   virtual std::vector<std::string> Lines() const = 0;
+  /// The line at the index (0 <= index < Count()).
+  virtual std::string Line(int index) const { return Lines()[static_cast<std::size_t>(index)]; }
   virtual int SelectedIndex() const = 0;
   virtual void SetSelectedIndex(int index) = 0;
 };
@@ -34,6 +36,7 @@ class MemoryCoordinateList final : public CoordinateList {
   void Append(const std::string& line) override { m_lines.push_back(line); }
   int Count() const override { return static_cast<int>(m_lines.size()); }
   std::vector<std::string> Lines() const override { return m_lines; }
+  std::string Line(int index) const override { return m_lines[static_cast<std::size_t>(index)]; }
   int SelectedIndex() const override { return m_selected; }
   void SetSelectedIndex(int index) override { m_selected = index; }
 
@@ -62,6 +65,14 @@ std::string FormatCoordinate(double value, bool rounded);
 /// the last line (-1 when there is none). When a point cannot be converted the error is thrown
 /// and the list is left empty with nothing selected.
 void ListPoints(const DigitizerState& state, CoordinateList& list, bool rounded);
+
+/// The list's line for the point at the index: "P<i>=( <u> ; <v> )". Throws as ConvertPoint.
+std::string PointLine(const DigitizerState& state, int index, PicturePoint point, bool rounded);
+
+/// ListPoints for a click adding the point at index PointCount: when the list already holds the
+/// earlier points' lines as they list now (the same count, the first and the last alike), only
+/// the new line is made, appended and selected; otherwise the whole list is rebuilt.
+void ListAddedPoint(const DigitizerState& state, CoordinateList& list, bool rounded);
 
 /// Writes the lines, each followed by CR LF, as the bytes they hold (no byte-order mark). The
 /// text goes to a new file in the target's folder, which replaces the target only once it is

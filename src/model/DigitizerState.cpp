@@ -6,7 +6,7 @@
 
 namespace zelm {
 
-void ResetAxes(DigitizerState& state) {
+void ResetAxes(Document& state) {
   state.XAxisDrawn = false;
   state.YAxisDrawn = false;
   for (auto& row : state.AxisTable) {
@@ -15,13 +15,14 @@ void ResetAxes(DigitizerState& state) {
   }
 }
 
-void ClearPoints(DigitizerState& state, CoordinateList& list) {
+void ClearPoints(Document& state, CoordinateList& list) {
   list.Clear();
   state.PointTable.fill(PicturePoint{});
 }
 
-void DeletePoint(DigitizerState& state, int index) {
-  const int count = std::min(state.PointCount, kPointTableSize);
+void DeletePoint(Document& state, int index) {
+  const int count =
+      static_cast<int>(std::min<std::int64_t>(state.PointCount, state.PointTable.size()));
   if (index < 0 || index >= count) return;
   auto& table = state.PointTable;
   std::copy(table.begin() + index + 1, table.begin() + count, table.begin() + index);
@@ -37,7 +38,8 @@ void SetScales(DigitizerState& state, int pictureWidth, int pictureHeight, int v
 
 int PointWalkLength(const DigitizerState& state) {
   const std::int64_t count = std::int64_t{state.PointCount} + (state.PointBeingAdded ? 1 : 0);
-  return static_cast<int>(std::clamp<std::int64_t>(count, 0, kPointTableSize));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(state.PointTable.size())));
 }
 
 }  // namespace zelm

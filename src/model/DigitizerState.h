@@ -3,62 +3,80 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/CoordinateList.h"
 #include "model/DrawingSurface.h"
+#include "model/points/Curves.h"
+#include "model/points/PointList.h"
 
 namespace zelm {
-
-/// A position in picture pixels.
-struct PicturePoint {
-  double x = 0.0, y = 0.0;
-};
 
 /// The rows of AxisTable: start x, end x, start y, end y.
 enum AxisRow { X1 = 0, X2 = 1, Y1 = 2, Y2 = 3 };
 /// The columns of AxisTable: the X axis's values, then the Y axis's.
 enum AxisColumn { XAxis = 0, YAxis = 1 };
 
-/// The point table holds at most 11 points.
-constexpr int kPointTableSize = 11;
+/// The texts of the six scale fields as SET last applied them: XPix, XDiv, XUnit, then YPix,
+/// YDiv, YUnit.
+using ScaleFieldTexts = std::array<std::string, 6>;
 
-/// Everything the digitizer knows between two user actions, all positions in picture pixels.
-/// Entries of PointTable from PointCount on are (0.0, 0.0) between user actions; only while
-/// Release adds a point is the new one at index PointCount, with PointBeingAdded set.
-struct DigitizerState {
+/// The work on one picture, all positions in picture pixels: where the picture came from, the
+/// axes, the scale rows as applied, the curves with their points, the colours and the two
+/// switches. Every change the user makes is an edit of this value (see document/Edit.h).
+/// Entries of PointTable from PointCount on are (0.0, 0.0) between user actions.
+struct Document {
+  std::string PictureFileName;  ///< the file every full redraw reloads; "" for a paste
+  bool PicturePasted = false;
+  double AxisTable[4][2] = {};  ///< [AxisRow][AxisColumn]
+  bool XAxisDrawn = false;
+  bool YAxisDrawn = false;
+  double XDiv = 0.0;  ///< unit count of the X scale
+  double YDiv = 0.0;
+  double XPix = 0.0;  ///< pixel count of the X scale
+  double YPix = 0.0;
+  std::string XUnit;
+  std::string YUnit;
+  ScaleFieldTexts ScaleFields;
+  Color PenColor = 0;                      ///< the axes' colour, and the points' with one curve
+  Color FontColor = MakeColor(255, 0, 0);  ///< the labels' colour
+  bool Stretch = false;                    ///< "Stretch image"
+  bool Round = false;                      ///< "Round coordinates"
+  /// The current curve's points.
+  PointList PointTable;
+  std::int32_t PointCount = 0;
+  /// Every curve in order, at least one; the current one's points are PointTable's.
+  std::vector<Curve> Curves{Curve{kFirstCurveName, 0, {}}};
+  int CurrentCurve = 0;
+};
+
+/// Everything the digitizer knows between two user actions: the document and what the gestures
+/// and the view add to it.
+struct DigitizerState : Document {
   double ScaleX = 0.0;  ///< picture pixels per view pixel, horizontally
   double ScaleY = 0.0;  ///< picture pixels per view pixel, vertically
   double DownX = 0.0;   ///< the last press
   double UpX = 0.0;     ///< the last release
   double DownY = 0.0;
   double UpY = 0.0;
-  double AxisTable[4][2] = {};  ///< [AxisRow][AxisColumn]
-  std::int32_t PointCount = 0;
-  double XDiv = 0.0;  ///< unit count of the X scale
-  double YDiv = 0.0;
-  double XPix = 0.0;  ///< pixel count of the X scale
-  double YPix = 0.0;
-  bool XAxisDrawn = false;
-  bool YAxisDrawn = false;
-  std::string XUnit;
-  std::string YUnit;
-  Color PenColor = 0;
-  std::array<PicturePoint, kPointTableSize> PointTable{};
+  /// "Unlimited points": the first curve takes more than 11 points. A preference of the user's,
+  /// kept between runs, not part of the work.
+  bool UnlimitedPoints = false;
   /// Set by Release only while it lists and draws the point it is adding at index PointCount,
   /// so that the point walk includes that index.
   bool PointBeingAdded = false;
 };
 
 /// Clears both axis flags and all eight axis values.
-void ResetAxes(DigitizerState& state);
+void ResetAxes(Document& state);
 
 /// Empties the coordinate list and clears every entry of the point table; PointCount is the
 /// caller's to reset.
-void ClearPoints(DigitizerState& state, CoordinateList& list);
+void ClearPoints(Document& state, CoordinateList& list);
 
 /// Removes the point at index (0 <= index < PointCount): the points behind it move down one
 /// place and the entry that held the last point is cleared. Any other index changes nothing.
-void DeletePoint(DigitizerState& state, int index);
+void DeletePoint(Document& state, int index);
 
 /// ScaleX := pictureWidth / viewWidth, then ScaleY := pictureHeight / viewHeight. A failing
 /// division throws zelm::Error and leaves that scale (and any after it) unchanged.
@@ -71,11 +89,11 @@ void SetScales(DigitizerState& state, int pictureWidth, int pictureHeight, int v
 int PointWalkLength(const DigitizerState& state);
 
 /// The point walk shared by the coordinate list and the drawing: calls visit(index, point) for
-/// each walked entry in index order.
+/// each walked entry in index order, from the first given on.
 template <typename Visit>
-void WalkPoints(const DigitizerState& state, Visit&& visit) {
+void WalkPoints(const DigitizerState& state, Visit&& visit, int first = 0) {
   const int length = PointWalkLength(state);
-  for (int index = 0; index < length; ++index) {
+  for (int index = first < 0 ? 0 : first; index < length; ++index) {
     visit(index, state.PointTable[static_cast<std::size_t>(index)]);
   }
 }

@@ -15,6 +15,11 @@ class GestureSink {
   virtual void ListPoints() = 0;
   /// Draws the points over the current picture.
   virtual void DrawPoints() = 0;
+  /// While a click adds a point: the list as ListPoints makes it, and the picture as DrawPoints
+  /// leaves it. A sink that knows the earlier points are listed and drawn already may add only
+  /// the new one.
+  virtual void ListAddedPoint() { ListPoints(); }
+  virtual void DrawAddedPoint() { DrawPoints(); }
   /// A message box with the text and an OK button; returns when the user has closed it.
   virtual void ShowNotice(const std::string& text) = 0;
 };

@@ -59,8 +59,7 @@ void releaseLeft(DigitizerState& state, double dx, double dy, GestureSink& sink)
     sink.ShowNotice(kAxesFirstNotice);
     return;
   }
-  // A count outside 0..10 never indexes the table.
-  if (state.PointCount < 0 || state.PointCount >= kPointTableSize) {
+  if (PointListIsFull(state, state.UnlimitedPoints)) {
     sink.ShowNotice(kPointListFullNotice);
     return;
   }
@@ -69,13 +68,13 @@ void releaseLeft(DigitizerState& state, double dx, double dy, GestureSink& sink)
   state.PointTable[index] = PicturePoint{state.UpX, state.UpY};
   state.PointBeingAdded = true;
   try {
-    sink.ListPoints();
+    sink.ListAddedPoint();
   } catch (...) {
     unAddPoint(state, index);
     throw;
   }
   try {
-    sink.DrawPoints();
+    sink.DrawAddedPoint();
   } catch (...) {
     // The list already shows the point: rebuild it from the restored table. Should that fail
     // too, the table is consistent already and the drawing's error is the one reported.

@@ -17,6 +17,8 @@ inline constexpr const char* kUnexpectedErrorMessage = "An unexpected error stop
 inline constexpr const char* kBadAxisNotice = "You better draw correct axis human!";
 inline constexpr const char* kAxesFirstNotice = "You must first draw both axies!";
 inline constexpr const char* kPointListFullNotice = "The point list is full: delete a point first!";
+inline constexpr const char* kCurveNameTakenNotice =
+    "There is a curve of that name already: choose another name!";
 
 // Floating-point arithmetic.
 inline constexpr const char* kInvalidOperationMessage = "Invalid floating point operation";

@@ -48,6 +48,10 @@ std::vector<std::string> CoordinateListBox::Lines() const {
   return m_lines;
 }
 
+std::string CoordinateListBox::Line(int index) const {
+  return m_lines[static_cast<std::size_t>(index)];
+}
+
 int CoordinateListBox::SelectedIndex() const {
   // The selected line, not Qt's current item: the box marks a current item when it takes the
   // focus, without selecting it.

@@ -23,6 +23,7 @@ class CoordinateListBox final : public QListWidget, public CoordinateList {
   void Append(const std::string& line) override;
   int Count() const override;
   std::vector<std::string> Lines() const override;
+  std::string Line(int index) const override;
   int SelectedIndex() const override;
   void SetSelectedIndex(int index) override;
 

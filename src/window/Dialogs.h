@@ -59,6 +59,10 @@ class Dialogs {
   /// the close box answers Cancel.
   virtual ConfirmAnswer confirm(const QString& text, ConfirmButtons buttons) = 0;
 
+  /// A dialog with the title asking for a name, the prompt above a text field that starts with
+  /// name, and OK and Cancel (Return and Escape). On OK name becomes the text typed.
+  virtual bool askName(const QString& title, const QString& prompt, QString& name) = 0;
+
   /// Opens the pop-up menu at the global position and returns the chosen action, or nullptr
   /// when the menu was dismissed.
   virtual QAction* popupMenu(QMenu& menu, const QPoint& globalPos) = 0;

@@ -15,6 +15,7 @@
 #include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
 #include "picture/PictureKinds.h"
+#include "runtime/Error.h"
 #include "runtime/IntText.h"
 #include "runtime/Messages.h"
 #include "runtime/Rounding.h"
@@ -68,8 +69,8 @@ void TForm1::RunLoad(const std::function<bool()>& load) {
   const auto restore = [&] { Image1->setEnabled(wasEnabled && m_picture.drawable()); };
   bool loaded = false;
   try {
-    if (ListBox1->Count() > 0 && m_dialogs->confirm(QString::fromLatin1(kSaveBeforeLoadQuestion),
-                                                    ConfirmButtons::YesNo) == ConfirmAnswer::Yes)
+    if (HasPointsToSave(m_state) && m_dialogs->confirm(QString::fromLatin1(kSaveBeforeLoadQuestion),
+                                                       ConfirmButtons::YesNo) == ConfirmAnswer::Yes)
       SavePictureAndCoordinates();
     loaded = load();
   } catch (...) {
@@ -91,8 +92,8 @@ bool TForm1::OpenPictureFile(const QString& fileName) {
     };
     if (!m_picture.Open(toStd(fileName), &choosePage)) return false;
   }
-  m_pictureFileName = fileName;
-  m_picturePasted = false;
+  m_state.PictureFileName = toStd(fileName);
+  m_state.PicturePasted = false;
   ShowLoadedPicture();
   return true;
 }
@@ -113,9 +114,16 @@ void TForm1::ShowLoadedPicture() {
   canvas.SetPenPosition(0, 0);
   canvas.SetBrushStyle(BrushStyle::Clear);
   Image1->setEnabled(true);
+  // A new picture starts a new document: no points, no axes, the first curve alone, nothing to
+  // undo. The scale rows, the colours and the switches stay as they were.
+  m_state.Curves = {Curve{kFirstCurveName, m_state.PenColor, {}}};
+  m_state.CurrentCurve = 0;
   ClearPoints(m_state, *ListBox1);
   m_state.PointCount = 0;
   ResetAxes(m_state);
+  m_history.Clear();
+  m_pointsDrawn = 0;
+  updateEditMenus();
 }
 
 void TForm1::LoadOffered(const OfferedPicture& offered) {
@@ -136,8 +144,8 @@ void TForm1::LoadOffered(const OfferedPicture& offered) {
         m_picture.Paste(offered.image);
     }
     // A pasted picture has no file: every redraw starts from its copy in memory.
-    m_pictureFileName = QString();
-    m_picturePasted = true;
+    m_state.PictureFileName.clear();
+    m_state.PicturePasted = true;
     ShowLoadedPicture();
     return true;
   });
@@ -197,7 +205,7 @@ bool TForm1::SavePictureAndCoordinates() {
   // The picture is offered under the coordinate step's name without its ".txt", also when that
   // step was cancelled; a pasted one, which has no name of its own, as "pasted" in that folder.
   m_saveDialogFileName = withoutLastFour(m_coordinateFileName);
-  if (m_picturePasted) {
+  if (m_state.PicturePasted) {
     const QFileInfo offered(m_saveDialogFileName);
     m_saveDialogFileName = m_saveDialogFileName.contains(QLatin1Char('/'))
                                ? offered.dir().filePath(QStringLiteral("pasted"))
@@ -212,10 +220,17 @@ bool TForm1::SavePictureAndCoordinates() {
 }
 
 void TForm1::WriteCoordinates(const std::string& fileName) {
-  if (IsCsvFileName(fileName))
-    WriteCoordinateCsv(m_state, *ListBox1, fileName);
-  else
-    WriteCoordinateFile(*ListBox1, fileName);
+  if (IsCsvFileName(fileName)) {
+    WriteCoordinateCsv(m_state, fileName);
+    return;
+  }
+  // The list's lines as the document lists them: none when a point cannot be converted.
+  MemoryCoordinateList lines;
+  try {
+    zelm::ListPoints(m_state, lines, rounded());
+  } catch (const Error&) {
+  }
+  WriteCoordinateFile(lines, fileName);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -223,7 +238,7 @@ void TForm1::SpeedButton3Click() {
 }
 
 bool TForm1::ConfirmExit() {
-  if (ListBox1->Count() == 0 && !m_state.XAxisDrawn && !m_state.YAxisDrawn) return true;
+  if (!HasPointsToSave(m_state) && !m_state.XAxisDrawn && !m_state.YAxisDrawn) return true;
   switch (m_dialogs->confirm(QString::fromLatin1(kSaveBeforeExitQuestion),
                              ConfirmButtons::YesNoCancel)) {
     case ConfirmAnswer::Yes:

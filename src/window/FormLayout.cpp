@@ -275,12 +275,32 @@ void TForm1::buildMenus() {
   Delete1->setObjectName(QStringLiteral("Delete1"));
   Copy1 = PopupMenu1->addAction(QStringLiteral("Copy"));
   Copy1->setObjectName(QStringLiteral("Copy1"));
+  PopupMenu1->addSeparator();
+  const auto addItem = [](QMenu* menu, const char* text, const char* name) {
+    QAction* item = menu->addAction(QString::fromLatin1(text));
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+  };
+  Undo1 = addItem(PopupMenu1, "&Undo", "Undo1");
+  Redo1 = addItem(PopupMenu1, "&Redo", "Redo1");
+  PopupMenu1->addSeparator();
+  UnlimitedPoints1 = addItem(PopupMenu1, "Unlimited &points", "UnlimitedPoints1");
+  UnlimitedPoints1->setCheckable(true);
+  PopupMenu1->addSeparator();
+  NewCurve1 = addItem(PopupMenu1, "&New curve...", "NewCurve1");
+  Curves1 = PopupMenu1->addMenu(QStringLiteral("&Curves"));
+  Curves1->setObjectName(QStringLiteral("Curves1"));
+  RenameCurve1 = addItem(PopupMenu1, "Rena&me curve...", "RenameCurve1");
+  RemoveCurve1 = addItem(PopupMenu1, "Remo&ve curve", "RemoveCurve1");
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
   COLOR1 = PopupMenu2->addAction(QStringLiteral("COLOR"));
   COLOR1->setObjectName(QStringLiteral("COLOR1"));
   FONT1 = PopupMenu2->addAction(QStringLiteral("FONT"));
   FONT1->setObjectName(QStringLiteral("FONT1"));
+  PopupMenu2->addSeparator();
+  Undo2 = addItem(PopupMenu2, "&Undo", "Undo2");
+  Redo2 = addItem(PopupMenu2, "&Redo", "Redo2");
 }
 
 void TForm1::setLabelCaption(QLabel* label, const QString& caption) {

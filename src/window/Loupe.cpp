@@ -32,28 +32,18 @@ LoupeReading ReadLoupe(const DigitizerState& state, PicturePoint point, bool rou
   reading.position = QString::fromStdString(FormatCoordinate(point.x, rounded) + " ; " +
                                             FormatCoordinate(point.y, rounded));
   if (!state.XAxisDrawn || !state.YAxisDrawn) return reading;
-  if (state.PointCount < 0 || state.PointCount >= kPointTableSize) {
+  if (PointListIsFull(state, state.UnlimitedPoints)) {
     reading.line = QString::fromUtf8(kPointListFullNotice);
     return reading;
   }
-  // The click's own steps: the point written at PointCount and the list rebuilt.
-  DigitizerState added = state;
-  added.PointTable[static_cast<std::size_t>(state.PointCount)] = point;
-  added.PointBeingAdded = true;
-  MemoryCoordinateList list;
+  // The line the click would add at index PointCount.
   try {
-    ListPoints(added, list, rounded);
+    reading.line = QString::fromStdString(PointLine(state, state.PointCount, point, rounded));
   } catch (const Error& error) {
     reading.line = QString::fromStdString(error.message());
-    return reading;
   } catch (const std::exception&) {
     reading.line = QString::fromLatin1(kUnexpectedErrorMessage);
-    return reading;
   }
-  // A point the walk does not reach (on the picture's first column or row) is not listed.
-  const std::vector<std::string> lines = list.Lines();
-  if (static_cast<int>(lines.size()) > state.PointCount)
-    reading.line = QString::fromStdString(lines[static_cast<std::size_t>(state.PointCount)]);
   return reading;
 }
 

@@ -23,9 +23,9 @@ struct LoupeReading {
   QString text() const;
 };
 
-/// The reading for a click at the picture position. The line comes from the list's own rebuild
-/// run on a copy of the state with the point added, so that it is the line the click lists,
-/// with the same conversion, format, decimal separator and walk.
+/// The reading for a click at the picture position: the line the click would list, made by the
+/// list's own line maker with the same conversion, format and decimal separator, or the notice
+/// or error the click would show.
 LoupeReading ReadLoupe(const DigitizerState& state, PicturePoint point, bool rounded);
 
 /// A square magnifier over the picture view: the picture around a position, magnified 8 times

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -243,6 +244,19 @@ bool QtDialogs::chooseColor(QColor& color) {
   m_colorDialog->setCurrentColor(color);
   if (m_colorDialog->exec() != QDialog::Accepted) return false;
   color = m_colorDialog->selectedColor();
+  return true;
+}
+
+bool QtDialogs::askName(const QString& title, const QString& prompt, QString& name) {
+  QInputDialog dialog(m_parent);
+  dialog.setObjectName(QStringLiteral("NameDialog1"));
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(prompt);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(name);
+  // Return is OK and Escape Cancel, as in every dialog box.
+  if (dialog.exec() != QDialog::Accepted) return false;
+  name = dialog.textValue();
   return true;
 }
 

@@ -70,6 +70,7 @@ class QtDialogs final : public Dialogs {
   void notice(const QString& title, const QString& text) override;
   void error(const QString& title, const QString& text) override;
   ConfirmAnswer confirm(const QString& text, ConfirmButtons buttons) override;
+  bool askName(const QString& title, const QString& prompt, QString& name) override;
   QAction* popupMenu(QMenu& menu, const QPoint& globalPos) override;
 
   /// The dialogs as they are set up, made on first use (tests look at their options).

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QToolButton>
 
+#include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
 #include "picture/Canvas.h"
 #include "picture/FontSetup.h"
@@ -96,6 +97,13 @@ void TForm1::giveCommandKeys() {
       {.keys = {QKeySequence(Qt::Key_Delete)},
        .focus = ListBox1,
        .run = [this] { Delete1Click(); }},
+      // Undo and redo anywhere; a text field with the focus undoes its own typing.
+      {.keys = {QKeySequence(Qt::CTRL | Qt::Key_Z)},
+       .available = [this] { return m_history.CanUndo(); },
+       .run = [this] { UndoClick(); }},
+      {.keys = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+       .available = [this] { return m_history.CanRedo(); },
+       .run = [this] { RedoClick(); }},
       // The zoom keys zoom about the visible area's centre.
       zoomKey({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
               [this] { return zoomStepBy(1); }),
@@ -152,7 +160,7 @@ void TForm1::sizeImage1(int width, int height) {
 }
 
 bool TForm1::rounded() const {
-  return CheckBox2->isChecked();
+  return m_state.Round;
 }
 
 void TForm1::readDecimalSeparator(bool atStart) {
@@ -168,14 +176,19 @@ void TForm1::changeEvent(QEvent* event) {
 // ---- Start-up and SET
 
 void TForm1::FormCreate() {
+  // The settings the window starts with are the new document's, not an edit to undo.
+  m_state.Stretch = CheckBox1->isChecked();
+  m_state.Round = CheckBox2->isChecked();
   handle([this] { ApplySettings(); });
+  updateEditMenus();
 }
 
 void TForm1::SpeedButton4Click() {
-  ApplySettings();
+  edit([this] { ApplySettings(); });
 }
 
 void TForm1::ApplySettings() {
+  const bool listed = HasPointsToSave(m_state);
   // Each field is stored as soon as it is read: a bad field stops here with the earlier ones set.
   const auto scales = [this] {
     return std::array{m_state.XDiv, m_state.XPix, m_state.YDiv, m_state.YPix};
@@ -201,7 +214,9 @@ void TForm1::ApplySettings() {
   }
   m_state.XUnit = toStd(EXUnit->text());
   m_state.YUnit = toStd(EYUnit->text());
-  if (ListBox1->Count() > 0 || m_state.XAxisDrawn) Redraw();
+  m_state.ScaleFields = {toStd(EXPix->text()), toStd(EXDiv->text()), toStd(EXUnit->text()),
+                         toStd(EYPix->text()), toStd(EYDiv->text()), toStd(EYUnit->text())};
+  if (listed || m_state.XAxisDrawn) Redraw();
 }
 
 // ---- The picture view's mouse
@@ -218,9 +233,11 @@ void TForm1::onImageReleased(Qt::MouseButton button, const QPoint& position,
       handle([&] { Image1MouseUp(toMouseButton(button), position.x(), position.y()); });
   // The view's context menu follows every right release that ended without an error.
   if (button != Qt::RightButton || !finished || !Image1->isEnabled()) return;
+  updateEditMenus();
   QAction* chosen = m_dialogs->popupMenu(*PopupMenu2, globalPos);
   if (chosen == COLOR1) handle([this] { COLOR1Click(); });
   if (chosen == FONT1) handle([this] { FONT1Click(); });
+  runEditMenuAction(chosen);
 }
 
 void TForm1::Image1MouseDown(MouseButton button, int x, int y) {
@@ -228,13 +245,15 @@ void TForm1::Image1MouseDown(MouseButton button, int x, int y) {
 }
 
 void TForm1::Image1MouseUp(MouseButton button, int x, int y) {
-  Release(m_state, button, x, y, *this);
+  edit([&] { Release(m_state, button, x, y, *this); });
 }
 
 void TForm1::onListContextMenu(const QPoint& globalPos) {
+  updateEditMenus();
   QAction* chosen = m_dialogs->popupMenu(*PopupMenu1, globalPos);
   if (chosen == Delete1) handle([this] { Delete1Click(); });
   if (chosen == Copy1) handle([this] { Copy1Click(); });
+  runEditMenuAction(chosen);
 }
 
 // ---- GestureSink and AnnotationSources
@@ -242,7 +261,10 @@ void TForm1::onListContextMenu(const QPoint& globalPos) {
 void TForm1::Redraw() {
   BusyCursor busy;
   ++m_redrawCount;
+  ++m_drawCount;
+  m_pointsDrawn = -1;
   zelm::Redraw(m_state, *this, *ListBox1, rounded());
+  m_pointsDrawn = PointWalkLength(m_state);
 }
 
 void TForm1::ListPoints() {
@@ -250,7 +272,27 @@ void TForm1::ListPoints() {
 }
 
 void TForm1::DrawPoints() {
+  ++m_drawCount;
+  m_pointsDrawn = -1;
   zelm::DrawPoints(m_state, *this);
+  m_pointsDrawn = PointWalkLength(m_state);
+}
+
+void TForm1::ListAddedPoint() {
+  zelm::ListAddedPoint(m_state, *ListBox1, rounded());
+}
+
+void TForm1::DrawAddedPoint() {
+  // Only the new point is drawn when the picture shows the earlier ones already: what a click
+  // costs does not grow with the points before it.
+  if (m_pointsDrawn != m_state.PointCount) {
+    DrawPoints();
+    return;
+  }
+  ++m_drawCount;
+  m_pointsDrawn = -1;
+  zelm::DrawAddedPoint(m_state, *this);
+  m_pointsDrawn = PointWalkLength(m_state);
 }
 
 void TForm1::ShowNotice(const std::string& text) {
@@ -262,11 +304,11 @@ AnnotatedPicture& TForm1::Picture() {
 }
 
 std::string TForm1::OpenFileName() const {
-  return toStd(m_pictureFileName);
+  return m_state.PictureFileName;
 }
 
 Color TForm1::FontColor() const {
-  return m_fontColor;
+  return m_state.FontColor;
 }
 
 std::string TForm1::XDivText() const {

@@ -13,6 +13,7 @@
 #include "model/DigitizerState.h"
 #include "model/GestureSink.h"
 #include "model/Gestures.h"
+#include "model/document/History.h"
 #include "picture/Picture.h"
 #include "window/CommandKeys.h"
 #include "window/Dialogs.h"
@@ -59,6 +60,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void Redraw() override;
   void ListPoints() override;
   void DrawPoints() override;
+  void ListAddedPoint() override;
+  void DrawAddedPoint() override;
   void ShowNotice(const std::string& text) override;
 
   // AnnotationSources
@@ -70,6 +73,10 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
 
   // What the window holds, for the tests.
   const DigitizerState& state() const { return m_state; }
+  const History& history() const { return m_history; }
+  /// "Unlimited points", kept between runs with the window's place.
+  bool unlimitedPoints() const { return m_state.UnlimitedPoints; }
+  void setUnlimitedPoints(bool on);
   const zelm::Picture& picture() const { return m_picture; }
   /// The open dialog's and the save dialog's file names, kept between uses.
   QString openDialogFileName() const { return m_openDialogFileName; }
@@ -80,7 +87,7 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// an error is shown in the error box.
   void OpenAtStart(const QString& fileName);
   /// True when the picture shown was pasted and has no file.
-  bool picturePasted() const { return m_picturePasted; }
+  bool picturePasted() const { return m_state.PicturePasted; }
 
   /// Set once EXIT or the close box has decided that the program ends.
   bool terminating() const { return m_terminating; }
@@ -131,6 +138,30 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void CheckBox2Click();  // Round coordinates
 
   void PasteClick();  // Ctrl+V
+
+  // The edits, their undo and the curves (window/EditCommands.cpp).
+  /// The one path of every change to the work: runs the action on the document, keeps what it
+  /// changed as one edit (named by what changed unless a name is given) and updates the menus.
+  void edit(const std::function<void()>& action, const std::string& name = {});
+  void UndoClick();
+  void RedoClick();
+  /// After an undo or a redo: the fields, the switches, the view and the picture and list as the
+  /// document now is.
+  void showEdited(const Edit& edit);
+  /// A full redraw when anything is drawn or there are points, as after a zoom or a resize;
+  /// false when there was nothing to redraw.
+  bool redrawWhatIsDrawn();
+  void UnlimitedPointsClick();
+  void NewCurveClick();
+  void RenameCurveClick();
+  void RemoveCurveClick();
+  void chooseCurve(int curve);
+  /// The undo and redo items of both menus and the curve items, as the work now is.
+  void updateEditMenus();
+  /// Runs the action chosen in either context menu; false when it is none of the edit menu's.
+  bool runEditMenuAction(QAction* chosen);
+  /// Applies the document's stretch switch to the view and the scales.
+  void applyStretch();
 
   void ApplySettings();
   /// LOAD's frame around a way of choosing the picture: the view disabled, "Save before load?",
@@ -194,8 +225,6 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   void switchLoupe();
   /// The scroll box's visible area's centre, the anchor of the zoom keys.
   QPoint viewportCentre() const;
-  /// A full redraw when something has been drawn: after a zoom or a resize.
-  void redrawWhatIsDrawn();
   void onImageHovered(const QPoint& position);
   void onImageLeft();
   /// The loupe after a change of what lies under a still pointer (a zoom, a scroll, a resize,
@@ -207,22 +236,24 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   static const QString kTitle;
 
   DigitizerState m_state{};
+  History m_history;
+  // How many points of the current curve the picture shows drawn, -1 when that is not known:
+  // a click draws only its own point over the ones already there.
+  int m_pointsDrawn = -1;
+  // Full redraws and point drawings so far: an edit during which it grew drew on the picture.
+  int m_drawCount = 0;
   zelm::Picture m_picture;  // shown by Image1
   std::unique_ptr<Dialogs> m_dialogs;
 
   // The file dialogs' names: the open dialog keeps what was last chosen in it, the save dialog
-  // what was last chosen or preset. The picture's file is the one that last loaded: every full
-  // redraw reloads it.
+  // what was last chosen or preset. The picture's file, the one that last loaded and that every
+  // full redraw reloads, is the document's.
   QString m_openDialogFileName;
-  QString m_pictureFileName;
   QString m_saveDialogFileName;
-  bool m_picturePasted = false;
   // The coordinate file last chosen in SAVE's first step: what that step offers next time.
   QString m_coordinateFileName;
   QColor m_colorDialogColor = Qt::black;
   QFont m_fontDialogFont;
-  // The font dialog's font colour: Qt's font dialog has no colour of its own.
-  Color m_fontColor = MakeColor(255, 0, 0);
   bool m_terminating = false;
   int m_redrawCount = 0;
   std::unique_ptr<GrowingLayout> m_growingLayout;
@@ -278,9 +309,18 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QMenu* PopupMenu1 = nullptr;
   QAction* Delete1 = nullptr;
   QAction* Copy1 = nullptr;
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
+  QAction* UnlimitedPoints1 = nullptr;
+  QAction* NewCurve1 = nullptr;
+  QMenu* Curves1 = nullptr;
+  QAction* RenameCurve1 = nullptr;
+  QAction* RemoveCurve1 = nullptr;
   QMenu* PopupMenu2 = nullptr;
   QAction* COLOR1 = nullptr;
   QAction* FONT1 = nullptr;
+  QAction* Undo2 = nullptr;
+  QAction* Redo2 = nullptr;
 };
 
 }  // namespace zelm

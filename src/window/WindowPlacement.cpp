@@ -14,6 +14,7 @@ namespace {
 const QString kPosition = QStringLiteral("window/position");
 const QString kSize = QStringLiteral("window/size");
 const QString kMaximized = QStringLiteral("window/maximized");
+const QString kUnlimitedPoints = QStringLiteral("points/unlimited");
 
 bool fitsOnAScreen(const QRect& frame) {
   for (const QScreen* screen : QGuiApplication::screens()) {
@@ -53,6 +54,15 @@ void SaveWindowPlacement(const QWidget& window, QSettings& settings) {
   settings.setValue(kPosition, framePosition);
   settings.setValue(kSize, normal.size());
   settings.setValue(kMaximized, maximized);
+  settings.sync();
+}
+
+bool RememberedUnlimitedPoints(const QSettings& settings) {
+  return settings.value(kUnlimitedPoints, false).toBool();
+}
+
+void RememberUnlimitedPoints(bool on, QSettings& settings) {
+  settings.setValue(kUnlimitedPoints, on);
   settings.sync();
 }
 

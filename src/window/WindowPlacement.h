@@ -21,4 +21,8 @@ bool RestoreWindowPlacement(QWidget& window, const QSettings& settings);
 /// was) in the settings.
 void SaveWindowPlacement(const QWidget& window, QSettings& settings);
 
+/// "Unlimited points" as the settings remember it: off unless it was left on.
+bool RememberedUnlimitedPoints(const QSettings& settings);
+void RememberUnlimitedPoints(bool on, QSettings& settings);
+
 }  // namespace zelm

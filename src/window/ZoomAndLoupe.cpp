@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "model/CoordinateExport.h"
 #include "window/CoordinateListBox.h"
 #include "window/GrowingLayout.h"
 #include "window/Loupe.h"
@@ -86,10 +87,6 @@ void TForm1::onResizeSettled() {
   handle([this] { redrawWhatIsDrawn(); });
 }
 
-void TForm1::redrawWhatIsDrawn() {
-  if (ListBox1->Count() > 0 || m_state.XAxisDrawn || m_state.YAxisDrawn) Redraw();
-}
-
 QPoint TForm1::viewportCentre() const {
   return ScrollBox1->viewport()->rect().center();
 }
@@ -117,6 +114,7 @@ void TForm1::zoomTo(int step, const QPoint& anchor) {
   const double pictureY = before.y() * (double(m_picture.height()) / Image1->height());
   if (Image1->stretch()) {
     CheckBox1->setChecked(false);
+    m_state.Stretch = false;
     Image1->setStretch(false);
     m_stretchedBase = kSwitchedStretchedSize;
   }

@@ -181,7 +181,7 @@ TEST_F(ListedPointsTest, EveryPointInPickingOrderThroughTheListsConversion) {
   addPoint(150, 180);
   addPoint(40, 300);
   ListPoints(state, list, false);
-  const std::vector<AxisUnits> points = ListedPoints(state, list);
+  const std::vector<AxisUnits> points = ListedPoints(state);
   // One pixel a unit from the example axes' crossing at (100, 280), up counting positive.
   const double expected[3][2] = {{200, 180}, {50, 100}, {-60, -20}};
   ASSERT_EQ(points.size(), 3u);
@@ -192,21 +192,17 @@ TEST_F(ListedPointsTest, EveryPointInPickingOrderThroughTheListsConversion) {
   EXPECT_EQ(PointsAsText(points, false), "200\t180\n50\t100\n-60\t-20\n");
 }
 
-TEST_F(ListedPointsTest, AnEmptyListListsNothingEvenWithPointsInTheTable) {
+TEST_F(ListedPointsTest, PointsThatCannotBeConvertedListNothingAsTheEmptiedListShows) {
   addPoint(150, 180);
-  EXPECT_TRUE(ListedPoints(state, list).empty());
-  // A list left empty by a point that could not be converted: still nothing, and no error.
+  EXPECT_TRUE(HasPointsToSave(state));
   state.XPix = 0;
   EXPECT_THROW(ListPoints(state, list, false), Error);
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_TRUE(ListedPoints(state, list).empty());
-}
-
-TEST_F(ListedPointsTest, APointThatCannotBeConvertedThrowsItsError) {
-  addPoint(150, 180);
-  ListPoints(state, list, false);
-  state.XPix = 0;
-  EXPECT_EQ(ErrorOf([&] { ListedPoints(state, list); }), "Floating point division by zero");
+  EXPECT_TRUE(ListedPoints(state).empty());
+  EXPECT_FALSE(HasPointsToSave(state));
+  // Another curve's points are work to save whatever the current one lists.
+  AddCurve(state, "Curve 2", 0);
+  EXPECT_TRUE(HasPointsToSave(state));
 }
 
 TEST_F(ListedPointsTest, TheCsvFileIsWrittenWithTheStatesUnitsAndTheTextFilesErrors) {
@@ -219,19 +215,19 @@ TEST_F(ListedPointsTest, TheCsvFileIsWrittenWithTheStatesUnitsAndTheTextFilesErr
   addPoint(101, 279.5);
   ListPoints(state, list, true);
   const std::string file = dir + "/chart.csv";
-  WriteCoordinateCsv(state, list, file);
+  WriteCoordinateCsv(state, file);
   // The round switch does not reach the file.
   EXPECT_EQ(contents(file), "x (s);y (m,V)\r\n50;100\r\n1;0,5\r\n");
 
-  // A point that cannot be converted leaves the old file as it was.
+  // With several curves a point that cannot be converted leaves the old file as it was.
+  AddCurve(state, "Curve 2", 0);
   state.XPix = 0;
-  EXPECT_THROW(WriteCoordinateCsv(state, list, file), Error);
+  EXPECT_THROW(WriteCoordinateCsv(state, file), Error);
   EXPECT_EQ(contents(file), "x (s);y (m,V)\r\n50;100\r\n1;0,5\r\n");
 
   const std::string missing = dir + "/missing/chart.csv";
   state.XPix = 1;
-  EXPECT_EQ(ErrorOf([&] { WriteCoordinateCsv(state, list, missing); }),
-            "Cannot create file " + missing);
+  EXPECT_EQ(ErrorOf([&] { WriteCoordinateCsv(state, missing); }), "Cannot create file " + missing);
 }
 
 TEST_F(ListedPointsTest, AFullDeviceIsAStreamWriteError) {
@@ -239,7 +235,7 @@ TEST_F(ListedPointsTest, AFullDeviceIsAStreamWriteError) {
   ListPoints(state, list, false);
   std::ifstream probe("/dev/full");
   if (!probe) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(ErrorOf([&] { WriteCoordinateCsv(state, list, "/dev/full"); }), "Stream write error");
+  EXPECT_EQ(ErrorOf([&] { WriteCoordinateCsv(state, "/dev/full"); }), "Stream write error");
 }
 
 }  // namespace

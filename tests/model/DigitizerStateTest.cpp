@@ -60,7 +60,7 @@ TEST(DigitizerState, StartsZeroFilled) {
   EXPECT_TRUE(state.XUnit.empty());
   EXPECT_TRUE(state.YUnit.empty());
   EXPECT_EQ(state.PenColor, 0u);
-  static_assert(std::tuple_size_v<decltype(state.PointTable)> == 11);
+  EXPECT_EQ(state.PointTable.size(), 11u);
   expectClearedFrom(state, 0);
   EXPECT_FALSE(state.PointBeingAdded);
   EXPECT_TRUE(walkedIndexes(state).empty());

@@ -112,6 +112,19 @@ ConfirmAnswer ScriptedDialogs::confirm(const QString& text, ConfirmButtons butto
   return answer;
 }
 
+bool ScriptedDialogs::askName(const QString& title, const QString& /*prompt*/, QString& name) {
+  called(QStringLiteral("name"));
+  nameCalls << title + QStringLiteral(": ") + name;
+  if (nameAnswers.empty()) {
+    unexpected << QStringLiteral("name dialog ") + title;
+    return false;
+  }
+  const std::optional<QString> answer = take(nameAnswers);
+  if (!answer) return false;
+  name = *answer;
+  return true;
+}
+
 QAction* ScriptedDialogs::popupMenu(QMenu& menu, const QPoint& globalPos) {
   called(QStringLiteral("popup"));
   QStringList items;
@@ -124,7 +137,8 @@ QAction* ScriptedDialogs::popupMenu(QMenu& menu, const QPoint& globalPos) {
   }
   const QString answer = popupAnswers.front();
   popupAnswers.pop_front();
-  for (QAction* action : menu.actions())
+  // An item of a submenu (a curve of Curves) is chosen by its name as well.
+  for (QAction* action : menu.findChildren<QAction*>())
     if (action->objectName() == answer) return action;
   return nullptr;
 }

@@ -53,6 +53,10 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<QFont>> fontAnswers;
   std::deque<ConfirmAnswer> confirmAnswers;
   std::deque<QString> popupAnswers;
+  /// The names typed into the name dialog; std::nullopt cancels it.
+  std::deque<std::optional<QString>> nameAnswers;
+  /// The name dialog's titles and the names it started with.
+  QStringList nameCalls;
   std::deque<std::optional<PageChoice>> pageAnswers;
 
   // Records.
@@ -81,6 +85,7 @@ class ScriptedDialogs final : public Dialogs {
   void notice(const QString& title, const QString& text) override;
   void error(const QString& title, const QString& text) override;
   ConfirmAnswer confirm(const QString& text, ConfirmButtons buttons) override;
+  bool askName(const QString& title, const QString& prompt, QString& name) override;
   QAction* popupMenu(QMenu& menu, const QPoint& globalPos) override;
 
   /// The texts of the error boxes shown so far.

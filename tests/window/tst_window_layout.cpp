@@ -1,5 +1,6 @@
 // The window as it starts: every control where the layout puts it, with its caption, hint,
 // check state and tab order, the title, the font, and the state after start-up.
+#include <QAction>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -177,16 +179,50 @@ void WindowLayout::menus() {
   auto* list = w.form().findChild<QMenu*>(QStringLiteral("PopupMenu1"));
   auto* view = w.form().findChild<QMenu*>(QStringLiteral("PopupMenu2"));
   QVERIFY(list && view);
-  QCOMPARE(list->actions().size(), 2);
-  QCOMPARE(list->actions()[0]->objectName(), QStringLiteral("Delete1"));
-  QCOMPARE(list->actions()[0]->text(), QStringLiteral("Delete"));
-  QCOMPARE(list->actions()[1]->objectName(), QStringLiteral("Copy1"));
-  QCOMPARE(list->actions()[1]->text(), QStringLiteral("Copy"));
-  QCOMPARE(view->actions().size(), 2);
-  QCOMPARE(view->actions()[0]->objectName(), QStringLiteral("COLOR1"));
-  QCOMPARE(view->actions()[0]->text(), QStringLiteral("COLOR"));
-  QCOMPARE(view->actions()[1]->objectName(), QStringLiteral("FONT1"));
-  QCOMPARE(view->actions()[1]->text(), QStringLiteral("FONT"));
+  // Each menu: its items' names and texts in order, separators unnamed and empty.
+  const auto items = [](const QMenu* menu) {
+    QStringList names;
+    for (const QAction* action : menu->actions())
+      names << (action->menu() ? action->menu()->objectName() : action->objectName()) +
+                   QStringLiteral(": ") + action->text();
+    return names;
+  };
+  QCOMPARE(items(list), QStringList({
+                            QStringLiteral("Delete1: Delete"),
+                            QStringLiteral("Copy1: Copy"),
+                            QStringLiteral(": "),
+                            QStringLiteral("Undo1: &Undo"),
+                            QStringLiteral("Redo1: &Redo"),
+                            QStringLiteral(": "),
+                            QStringLiteral("UnlimitedPoints1: Unlimited &points"),
+                            QStringLiteral(": "),
+                            QStringLiteral("NewCurve1: &New curve..."),
+                            QStringLiteral("Curves1: &Curves"),
+                            QStringLiteral("RenameCurve1: Rena&me curve..."),
+                            QStringLiteral("RemoveCurve1: Remo&ve curve"),
+                        }));
+  QCOMPARE(items(view), QStringList({QStringLiteral("COLOR1: COLOR"), QStringLiteral("FONT1: FONT"),
+                                     QStringLiteral(": "), QStringLiteral("Undo2: &Undo"),
+                                     QStringLiteral("Redo2: &Redo")}));
+  // Nothing to undo or redo yet, the limit on, one curve that cannot be removed.
+  for (const char* name : {"Undo1", "Redo1", "Undo2", "Redo2", "RemoveCurve1"})
+    QVERIFY2(!w.form().findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
+  auto* unlimited = w.form().findChild<QAction*>(QStringLiteral("UnlimitedPoints1"));
+  QVERIFY(unlimited->isCheckable() && !unlimited->isChecked());
+  const auto* curves = w.form().findChild<QMenu*>(QStringLiteral("Curves1"));
+  QCOMPARE(items(curves), QStringList({QStringLiteral("Curve1: Curve 1")}));
+  QVERIFY(curves->actions()[0]->isChecked());
+  // No two items of a menu share a mnemonic.
+  for (const QMenu* menu : {list, view}) {
+    QSet<QChar> mnemonics;
+    for (const QAction* action : menu->actions()) {
+      const qsizetype amp = action->text().indexOf(QLatin1Char('&'));
+      if (amp < 0) continue;
+      const QChar key = action->text().at(amp + 1).toLower();
+      QVERIFY2(!mnemonics.contains(key), qPrintable(action->text()));
+      mnemonics.insert(key);
+    }
+  }
 }
 
 void WindowLayout::startState() {

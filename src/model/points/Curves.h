@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/DrawingSurface.h"
+#include "model/points/PointList.h"
+
+namespace zelm {
+
+struct Document;
+
+/// One curve of the work: its name, the colour its points are drawn in once there is more than
+/// one curve, and its points. While a curve is the current one its points are the document's
+/// PointTable and PointCount, and Points here is empty.
+struct Curve {
+  std::string Name;
+  Color PenColor = 0;
+  std::vector<PicturePoint> Points;
+  friend bool operator==(const Curve&, const Curve&) = default;
+};
+
+/// The first curve's name, the one every picture starts with.
+inline constexpr const char* kFirstCurveName = "Curve 1";
+
+/// The points of a curve, the current one's read from the point table.
+std::span<const PicturePoint> CurvePoints(const Document& document, int curve);
+
+/// The colour a curve's points are drawn in: with one curve the pen colour, as the axes; with
+/// more, the curve's own.
+Color CurveDrawColor(const Document& document, int curve);
+
+/// Whether the current curve takes no further point: the first curve holds at most 11 points
+/// unless the limit is lifted, and no curve grows past what a list can hold.
+bool PointListIsFull(const Document& document, bool unlimitedPoints);
+
+/// The name New curve offers: "Curve <n>" for the first n not in use.
+std::string NextCurveName(const Document& document);
+
+/// A colour of the colour-blind-safe palette that no curve (and not the axes) has yet; once all
+/// are taken, the one the fewest curves have.
+Color NextCurveColor(const Document& document);
+
+/// Adds a curve behind the others and makes it the current one.
+void AddCurve(Document& document, const std::string& name, Color color);
+
+/// Makes the curve the current one; an index out of range changes nothing.
+void ChooseCurve(Document& document, int curve);
+
+/// Removes the curve with its points; the one before it (or the new first) becomes current. The
+/// last curve is never removed.
+void RemoveCurve(Document& document, int curve);
+
+}  // namespace zelm

@@ -1,0 +1,209 @@
+// The edits of the work with their undo and redo, the curves and the point limit's switch.
+#include <algorithm>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "model/CoordinateExport.h"
+#include "model/points/Curves.h"
+#include "runtime/Messages.h"
+#include "window/CoordinateListBox.h"
+#include "window/PictureView.h"
+#include "window/QtConversions.h"
+#include "window/UMain.h"
+
+namespace zelm {
+
+namespace {
+
+bool touches(const Edit& edit, EditTouches part) {
+  return (edit.Touches() & static_cast<unsigned>(part)) != 0;
+}
+
+// A name as a menu item shows it: an ampersand is no mnemonic.
+QString menuText(const std::string& name) {
+  return fromStd(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString itemText(const char* verb, const std::string& name) {
+  return name.empty() ? QString::fromLatin1(verb)
+                      : QString::fromLatin1(verb) + QLatin1Char(' ') + menuText(name);
+}
+
+}  // namespace
+
+void TForm1::edit(const std::function<void()>& action, const std::string& name) {
+  const int draws = m_drawCount;
+  try {
+    m_history.Change(
+        m_state, action, [&] { return m_drawCount != draws; }, name);
+  } catch (...) {
+    updateEditMenus();
+    throw;
+  }
+  updateEditMenus();
+}
+
+void TForm1::UndoClick() {
+  if (const Edit* undone = m_history.Undo(m_state)) showEdited(*undone);
+  updateEditMenus();
+}
+
+void TForm1::RedoClick() {
+  if (const Edit* redone = m_history.Redo(m_state)) showEdited(*redone);
+  updateEditMenus();
+}
+
+void TForm1::showEdited(const Edit& edit) {
+  if (touches(edit, EditTouches::Fields)) {
+    const ScaleFieldTexts& fields = m_state.ScaleFields;
+    QLineEdit* const edits[] = {EXPix, EXDiv, EXUnit, EYPix, EYDiv, EYUnit};
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      edits[i]->setText(fromStd(fields[i]));
+  }
+  if (touches(edit, EditTouches::Switches)) {
+    CheckBox1->setChecked(m_state.Stretch);
+    CheckBox2->setChecked(m_state.Round);
+    if (Image1->stretch() != m_state.Stretch) applyStretch();
+  }
+  // The picture as building the document again would leave it: annotated from the clean
+  // picture when an edit still in force drew on it, the clean picture itself otherwise.
+  if (m_history.PictureDrawn()) {
+    Redraw();
+    return;
+  }
+  m_pointsDrawn = -1;
+  PrepareCanvas(m_state, *this);
+  ListPoints();
+  m_pointsDrawn = PointWalkLength(m_state);
+}
+
+bool TForm1::redrawWhatIsDrawn() {
+  if (!HasPointsToSave(m_state) && !m_state.XAxisDrawn && !m_state.YAxisDrawn) return false;
+  Redraw();
+  return true;
+}
+
+void TForm1::setUnlimitedPoints(bool on) {
+  m_state.UnlimitedPoints = on;
+  UnlimitedPoints1->setChecked(on);
+}
+
+void TForm1::UnlimitedPointsClick() {
+  // A preference, not an edit: turned off with more than 11 points, the first curve keeps them
+  // and takes no more.
+  setUnlimitedPoints(!m_state.UnlimitedPoints);
+}
+
+void TForm1::NewCurveClick() {
+  QString typed = fromStd(NextCurveName(m_state));
+  if (!m_dialogs->askName(QStringLiteral("New curve"), QStringLiteral("Name of the new curve:"),
+                          typed))
+    return;
+  const std::string name = toStd(typed.trimmed());
+  if (name.empty()) return;
+  const bool taken = std::any_of(m_state.Curves.begin(), m_state.Curves.end(),
+                                 [&](const Curve& curve) { return curve.Name == name; });
+  if (taken) {
+    ShowNotice(kCurveNameTakenNotice);
+    return;
+  }
+  edit(
+      [&] {
+        AddCurve(m_state, name, NextCurveColor(m_state));
+        if (!redrawWhatIsDrawn()) ListPoints();
+      },
+      "new curve " + name);
+}
+
+void TForm1::RenameCurveClick() {
+  const auto current = static_cast<std::size_t>(m_state.CurrentCurve);
+  QString typed = fromStd(m_state.Curves[current].Name);
+  if (!m_dialogs->askName(QStringLiteral("Rename curve"), QStringLiteral("New name of the curve:"),
+                          typed))
+    return;
+  const std::string name = toStd(typed.trimmed());
+  if (name.empty() || name == m_state.Curves[current].Name) return;
+  const bool taken = std::any_of(m_state.Curves.begin(), m_state.Curves.end(),
+                                 [&](const Curve& curve) { return curve.Name == name; });
+  if (taken) {
+    ShowNotice(kCurveNameTakenNotice);
+    return;
+  }
+  edit([&] { m_state.Curves[current].Name = name; }, "rename curve " + name);
+}
+
+void TForm1::RemoveCurveClick() {
+  if (m_state.Curves.size() <= 1) return;
+  const std::string name = m_state.Curves[static_cast<std::size_t>(m_state.CurrentCurve)].Name;
+  edit(
+      [&] {
+        RemoveCurve(m_state, m_state.CurrentCurve);
+        if (!redrawWhatIsDrawn()) ListPoints();
+      },
+      "remove curve " + name);
+}
+
+void TForm1::chooseCurve(int curve) {
+  if (curve < 0 || curve >= static_cast<int>(m_state.Curves.size()) ||
+      curve == m_state.CurrentCurve)
+    return;
+  edit(
+      [&] {
+        ChooseCurve(m_state, curve);
+        // The current curve is drawn last: the picture changes with the choice.
+        if (!redrawWhatIsDrawn()) ListPoints();
+      },
+      "curve " + m_state.Curves[static_cast<std::size_t>(curve)].Name);
+}
+
+void TForm1::updateEditMenus() {
+  const QString undo = itemText("&Undo", m_history.UndoName());
+  const QString redo = itemText("&Redo", m_history.RedoName());
+  for (QAction* item : {Undo1, Undo2}) {
+    item->setText(undo);
+    item->setEnabled(m_history.CanUndo());
+  }
+  for (QAction* item : {Redo1, Redo2}) {
+    item->setText(redo);
+    item->setEnabled(m_history.CanRedo());
+  }
+  UnlimitedPoints1->setChecked(m_state.UnlimitedPoints);
+  RemoveCurve1->setEnabled(m_state.Curves.size() > 1);
+  Curves1->clear();
+  for (int curve = 0; curve < static_cast<int>(m_state.Curves.size()); ++curve) {
+    QAction* item =
+        Curves1->addAction(menuText(m_state.Curves[static_cast<std::size_t>(curve)].Name));
+    item->setObjectName(QStringLiteral("Curve%1").arg(curve + 1));
+    item->setData(curve);
+    item->setCheckable(true);
+    item->setChecked(curve == m_state.CurrentCurve);
+  }
+}
+
+bool TForm1::runEditMenuAction(QAction* chosen) {
+  if (chosen == nullptr) return false;
+  if (chosen == Undo1 || chosen == Undo2) {
+    handle([this] { UndoClick(); });
+  } else if (chosen == Redo1 || chosen == Redo2) {
+    handle([this] { RedoClick(); });
+  } else if (chosen == UnlimitedPoints1) {
+    handle([this] { UnlimitedPointsClick(); });
+  } else if (chosen == NewCurve1) {
+    handle([this] { NewCurveClick(); });
+  } else if (chosen == RenameCurve1) {
+    handle([this] { RenameCurveClick(); });
+  } else if (chosen == RemoveCurve1) {
+    handle([this] { RemoveCurveClick(); });
+  } else if (Curves1->actions().contains(chosen)) {
+    const int curve = chosen->data().toInt();
+    handle([this, curve] { chooseCurve(curve); });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zelm
