@@ -36,7 +36,8 @@ Color CurveDrawColor(const Document& document, int curve);
 /// unless the limit is lifted, and no curve grows past what a list can hold.
 bool PointListIsFull(const Document& document, bool unlimitedPoints);
 
-/// The name New curve offers: "Curve <n>" for the first n not in use.
+/// The name New curve offers: "Curve <n>", n one more than the curves there are, or the first
+/// after it that no curve has.
 std::string NextCurveName(const Document& document);
 
 /// A colour of the colour-blind-safe palette that no curve (and not the axes) has yet; once all
