@@ -48,7 +48,8 @@ struct OfferedPicture;
 /// Its files: UMain.cpp builds it, wires it and runs its handlers; FormLayout.cpp lays out its
 /// controls; FileCommands.cpp holds LOAD, SAVE and EXIT with the paste, the drop and the file of
 /// the command line; PointAndDrawingOptions.cpp the list's and the view's menus and the check
-/// boxes; ZoomAndLoupe.cpp the window's growth, the view's zoom and the loupe.
+/// boxes; EditCommands.cpp the one path of every edit, undo and redo, the curves and the point
+/// limit's switch; ZoomAndLoupe.cpp the window's growth, the view's zoom and the loupe.
 class TForm1 final : public QWidget, public GestureSink, public AnnotationSources {
   Q_OBJECT
  public:
