@@ -9,7 +9,9 @@
 #                               zoomed-pick.png (the window grown to the screen, the view
 #                               zoomed in to 400 % and the loupe beside a pick), and
 #                               docs/images/pdf-page.png (the chart as a page of a PDF,
-#                               opened from the command line and digitized)
+#                               opened from the command line and digitized), and
+#                               docs/images/curves.png (two curves in their colours, after
+#                               Unlimited points, undo and redo, and New curve)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -76,6 +78,38 @@ drive_points
 cp "$work/shots/after-points.png" "$work/shots/pdf-page.png"
 drive_exit
 
+# Two curves, as the end-to-end run with edits makes them: Unlimited points on, 14 picks on the
+# chart's curve, two undos and a redo, then "Curve B" from New curve with three picks. The
+# picture is taken of the whole screen and cut to the window, the pointer resting on the list;
+# the steps take none, which would replace the first run's.
+drive_shots=
+drive_start build/bin/zelm "$work/curves"
+drive_load "$work/chart.bmp"
+drive_axes
+drive_settings
+drive_list_menu p
+# shellcheck disable=SC2154 # the plan's, from drive.sh
+drive_points "$edit_clicks"
+xdotool key --clearmodifiers ctrl+z ctrl+z ctrl+y
+drive_list_menu n
+drive_wait_window "New curve"
+name_dialog=$drive_found
+xdotool key --clearmodifiers ctrl+a
+# shellcheck disable=SC2154
+xdotool type --delay 10 "$second_curve"
+xdotool key Return
+drive_poll "the New curve dialog to close" drive_window_gone "$name_dialog"
+# shellcheck disable=SC2154
+drive_points "$second_clicks"
+xdotool mousemove --window "$drive_win" 716 120
+main_win=$drive_win
+drive_win=root drive_shots=$work/shots drive_shot curves
+eval "$(xdotool getwindowgeometry --shell "$main_win")"
+convert-im6.q16 "$work/shots/curves.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+  "$work/shots/curves.png"
+drive_win=$main_win
+drive_exit
+
 # Without their time stamps, so that the same window gives the same files.
 keep() { convert-im6.q16 "$work/shots/$1.png" -strip "docs/images/$2.png"; }
 keep after-load step-1-load
@@ -86,6 +120,7 @@ keep after-points zelm-window
 keep save-dialog step-5-save
 keep zoomed-pick zoomed-pick
 keep pdf-page pdf-page
+keep curves curves
 # The annotated picture as SAVE wrote it, at its own size.
 convert-im6.q16 "$work/chart-digitized.bmp" -strip docs/images/step-5-saved-picture.png
 echo "== the saved coordinate file, $work/chart-digitized.txt:"

@@ -10,6 +10,11 @@ on it, and the checks of what Zelm saved.
                                   corner, found from the fixture's blue frame in a screenshot
   chart.py check FIXTURE.bmp SAVED.bmp SAVED.txt
                                   compares the saved files with what the plan must produce
+  chart.py copied first N|second  prints what Ctrl+C in the list copies as plain text in the run
+                                  with edits: the first curve's first N picks, or the second's
+  chart.py check-curves FIXTURE.bmp SAVED.bmp SAVED.csv SAVED.txt
+                                  the same for the run with edits and two curves: the CSV of
+                                  both curves, the second curve's text file and the picture
 
 The fixture is exactly twice the picture view's 631 x 485 pixels, so the stretched view has
 both scales 2.0: every view pixel the driver clicks is two picture pixels.
@@ -44,6 +49,19 @@ ORIGIN = (Y_DRAG[0][0] * SX, X_DRAG[0][1] * SY)  # (Ya.x1, Xa.y1)
 def curve_y(x):
     """The fixture's curve: a parabola through the three clicked points (in picture pixels)."""
     return 400 - 0.5 * (x - 600) + (x - 600) ** 2 / 1800
+
+
+# The run with edits: Unlimited points on, 14 picks along the curve from left to right, two
+# undos and a redo, so that the first 13 stay and the 14th is gone; then a second curve named
+# SECOND_CURVE with three picks on a rising line in the chart's empty lower right.
+EDIT_CLICKS = tuple((x, round(curve_y(2 * x) / 2)) for x in range(115, 571, 35))
+EDIT_KEPT = 13
+SECOND_CURVE = "Curve B"
+SECOND_CLICKS = ((250, 370), (400, 340), (550, 310))
+# The first curve keeps the pen colour, black until COLOR is used; a second curve takes the
+# first colour of the curves' palette, vermillion.
+FIRST_CURVE_COLOUR = (0, 0, 0)
+SECOND_CURVE_COLOUR = (0xD5, 0x5E, 0x00)
 
 
 def make_fixture():
@@ -186,16 +204,27 @@ def general_format(value):
     return ("-" if value < 0 else "") + text
 
 
-def expected_lines():
+def units(vx, vy):
+    """The list's values of a click at view pixel (vx, vy), as text."""
     (xpix, xdiv, _), (ypix, ydiv, _) = X_ROW, Y_ROW
-    lines = []
-    for i, (vx, vy) in enumerate(CLICKS):
-        x, y = vx * SX, vy * SY
-        # xpix pixels right of the origin are xdiv units along, in the program's order of steps.
-        u = ((x - ORIGIN[0]) * xdiv) / xpix
-        v = ((ORIGIN[1] - y) * ydiv) / ypix
-        lines.append(f"P{i}=( {general_format(u)} ; {general_format(v)} )")
-    return lines
+    x, y = vx * SX, vy * SY
+    # xpix pixels right of the origin are xdiv units along, in the program's order of steps.
+    u = ((x - ORIGIN[0]) * xdiv) / xpix
+    v = ((ORIGIN[1] - y) * ydiv) / ypix
+    return general_format(u), general_format(v)
+
+
+def expected_lines(clicks=CLICKS):
+    return [f"P{i}=( {u} ; {v} )" for i, (u, v) in enumerate(units(*c) for c in clicks)]
+
+
+def expected_curves_csv():
+    """The CSV of the run with edits: one table in long form, the first curve's kept points
+    before the second curve's."""
+    records = [f"curve,x ({X_ROW[2]}),y ({Y_ROW[2]})"]
+    for name, clicks in (("Curve 1", EDIT_CLICKS[:EDIT_KEPT]), (SECOND_CURVE, SECOND_CLICKS)):
+        records += [f"{name},{u},{v}" for u, v in (units(*c) for c in clicks)]
+    return records
 
 
 def check(fixture_path, bmp_path, txt_path):
@@ -291,6 +320,55 @@ def check(fixture_path, bmp_path, txt_path):
     return failures
 
 
+def check_curves(fixture_path, bmp_path, csv_path, txt_path):
+    failures = []
+
+    with open(csv_path, "rb") as f:
+        data = f.read()
+    want = expected_curves_csv()
+    if data != "".join(r + "\r\n" for r in want).encode("ascii"):
+        failures.append(f"{csv_path} holds {data!r}, expected {want!r} with CR LF")
+        records = data.decode("utf-8", "replace").split("\r\n")
+        names = [r.split(",")[0] for r in records[1:] if r]
+        failures.append(
+            f"{csv_path}: header {records[0]!r}, {names.count('Curve 1')} records of Curve 1 and "
+            f"{names.count(SECOND_CURVE)} of {SECOND_CURVE} (expected {EDIT_KEPT} and "
+            f"{len(SECOND_CLICKS)})"
+        )
+
+    with open(txt_path, "rb") as f:
+        data = f.read()
+    want = "".join(line + "\r\n" for line in expected_lines(SECOND_CLICKS)).encode("ascii")
+    if data != want:
+        failures.append(f"{txt_path} holds {data!r}, expected the current curve's {want!r}")
+
+    with open(fixture_path, "rb") as f:
+        fixture_data = f.read()
+    with open(bmp_path, "rb") as f:
+        saved_data = f.read()
+    if len(saved_data) != len(fixture_data) or saved_data[:34] != fixture_data[:34]:
+        return failures + [f"{bmp_path} is not a picture of the fixture's size and format"]
+    fixture, saved = Bmp24(fixture_data), Bmp24(saved_data)
+
+    # Each kept point's marker centre in its curve's colour.
+    markers = [(c, FIRST_CURVE_COLOUR, f"Curve 1 P{i}") for i, c in enumerate(EDIT_CLICKS[:EDIT_KEPT])]
+    markers += [(c, SECOND_CURVE_COLOUR, f"{SECOND_CURVE} P{i}") for i, c in enumerate(SECOND_CLICKS)]
+    for (vx, vy), colour, what in markers:
+        x, y = round(vx * SX), round(vy * SY)
+        assert fixture.pixel(x, y) != colour, f"the {what} marker's colour is in the fixture"
+        if saved.pixel(x, y) != colour:
+            failures.append(f"{what} marker: ({x}, {y}) is {saved.pixel(x, y)}, not {colour}")
+    # The undone point is drawn no more: no pixel of its marker in the pen colour. (The fixture
+    # has no black; the labels are red.)
+    for i, (vx, vy) in enumerate(EDIT_CLICKS[EDIT_KEPT:], start=EDIT_KEPT):
+        cx, cy = round(vx * SX), round(vy * SY)
+        spots = [(x, y) for y in range(cy - 6, cy + 7) for x in range(cx - 6, cx + 7)]
+        drawn = [p for p in spots if saved.pixel(*p) == FIRST_CURVE_COLOUR]
+        if drawn:
+            failures.append(f"the undone P{i} is still drawn: {len(drawn)} black pixels at ({cx}, {cy})")
+    return failures
+
+
 def make_pdf():
     import zlib
 
@@ -337,6 +415,9 @@ def main(argv):
         print(f"x_drag='{' '.join(f'{x} {y}' for x, y in X_DRAG)}'")
         print(f"x_row='{' '.join(map(str, X_ROW))}' y_row='{' '.join(map(str, Y_ROW))}'")
         print(f"clicks='{' '.join(f'{x} {y}' for x, y in CLICKS)}'")
+        print(f"edit_clicks='{' '.join(f'{x} {y}' for x, y in EDIT_CLICKS)}'")
+        print(f"second_clicks='{' '.join(f'{x} {y}' for x, y in SECOND_CLICKS)}'")
+        print(f"second_curve='{SECOND_CURVE}'")
     elif len(argv) == 3 and argv[1] == "locate":
         where = locate(argv[2])
         if where is None:
@@ -349,6 +430,16 @@ def main(argv):
         if failures:
             return 1
         print("saved files hold what they must:", *expected_lines(), sep="\n  ")
+    elif argv[1:3] == ["copied", "first"] and len(argv) == 4 or argv[1:] == ["copied", "second"]:
+        picks = EDIT_CLICKS[: int(argv[3])] if argv[2] == "first" else SECOND_CLICKS
+        sys.stdout.write("".join(f"{u}\t{v}\n" for u, v in (units(*c) for c in picks)))
+    elif len(argv) == 6 and argv[1] == "check-curves":
+        failures = check_curves(*argv[2:])
+        for f in failures:
+            print("FAIL:", f)
+        if failures:
+            return 1
+        print("the CSV holds both curves:", *expected_curves_csv(), sep="\n  ")
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -7,7 +7,10 @@
 #   drive_load FILE                LOAD, the file name typed into the open dialog
 #   drive_axes                     the Y axis dragged down, the X axis right, each menu escaped
 #   drive_settings                 both scale rows typed, then SET
-#   drive_points                   three left clicks on the curve
+#   drive_points [CLICKS]          left clicks at CLICKS ("x y x y ..." in view pixels), by
+#                                  default the plan's three on the curve
+#   drive_list_menu KEY            the list's menu opened by a right click in the list box, and
+#                                  KEY pressed in it (an item's mnemonic, or Escape)
 #   drive_copy OUT                 Ctrl+C in the list box; the clipboard read back into OUT (its
 #                                  plain text) and OUT.csv (its text/csv)
 #   drive_save TXT                 SAVE: the coordinates to TXT, the picture under the offered name
@@ -28,7 +31,8 @@ drive_reason= # what the last failed check of drive_poll saw
 # Set by the caller to a folder to get a picture of the window after each step.
 drive_shots=
 
-# The plan of the gestures (y_drag, x_drag, x_row, y_row, clicks) comes from the chart.
+# The plan of the gestures (y_drag, x_drag, x_row, y_row, clicks, and edit_clicks,
+# second_clicks and second_curve for the run with edits) comes from the chart.
 eval "$(python3 "$drive_dir/chart.py" plan)"
 
 drive_fail() {
@@ -92,8 +96,8 @@ drive_window_gone() {
 }
 
 # The program's pop-up menu, into drive_found: without a window manager a menu is the only
-# override-redirect window it maps while the pointer rests on the picture view (a tooltip is
-# one too, but the view has none).
+# override-redirect window it maps while the pointer rests on the picture view or the list (a
+# tooltip is one too, but neither has one).
 drive_find_popup() {
   local id info
   for id in $(xdotool search --onlyvisible --classname '^zelm$' 2>/dev/null); do
@@ -121,22 +125,30 @@ drive_focus_on() {
   return 1
 }
 
-drive_shot() {
-  [[ -n $drive_shots ]] || return 0
-  # The window shows the result of the last event once the program has handled it; wait
-  # until two pictures taken a moment apart agree.
-  local a=$drive_work/shot-a.png b=$drive_work/shot-b.png n
+# drive_settle [OUT]: waits until two pictures of the window taken a moment apart agree, as
+# they do once the program has handled what it was sent; the last picture goes to OUT.
+drive_settle() {
+  local a=$drive_work/settle-a.png b=$drive_work/settle-b.png n
   import-im6.q16 -window "$drive_win" "$a"
-  for ((n = 0; n < 40; n++)); do
-    sleep 0.15
+  for ((n = 0; n < 60; n++)); do
+    sleep 0.2
     import-im6.q16 -window "$drive_win" "$b"
     if cmp -s <(convert-im6.q16 "$a" rgb:-) <(convert-im6.q16 "$b" rgb:-); then
       break
     fi
     mv "$b" "$a"
   done
-  mv "$a" "$drive_shots/$1.png"
+  if [[ -n ${1:-} ]]; then
+    mv "$a" "$1"
+  else
+    rm -f "$a"
+  fi
   rm -f "$b"
+}
+
+drive_shot() {
+  [[ -n $drive_shots ]] || return 0
+  drive_settle "$drive_shots/$1.png"
 }
 
 # drive_click X Y [BUTTON]: a click at window position X, Y.
@@ -144,11 +156,12 @@ drive_click() {
   xdotool mousemove --window "$drive_win" "$1" "$2" click "${3:-1}"
 }
 
-# The centre of a control of the side panel, from its place in the layout: the panel sits at
-# 8, 8 in the window, and each control at its own position in the panel.
+# drive_click_control X Y W H [BUTTON]: a click at the centre of a control of the side panel,
+# from its place in the layout: the panel sits at 8, 8 in the window, and each control at its
+# own position in the panel.
 drive_click_control() {
   local x=$1 y=$2 w=$3 h=$4
-  drive_click $((8 + x + w / 2)) $((8 + y + h / 2))
+  drive_click $((8 + x + w / 2)) $((8 + y + h / 2)) "${5:-1}"
 }
 
 drive_type_field() {
@@ -273,15 +286,25 @@ drive_settings() {
   drive_shot after-set
 }
 
+# shellcheck disable=SC2120 # the clicks are optional
 drive_points() {
   local -a c
   # shellcheck disable=SC2154
-  read -r -a c <<<"$clicks"
+  read -r -a c <<<"${1:-$clicks}"
   local i
   for ((i = 0; i < ${#c[@]}; i += 2)); do
     drive_click $((drive_view_x + c[i])) $((drive_view_y + c[i + 1]))
   done
   drive_shot after-points
+}
+
+drive_list_menu() {
+  # A right click low in the box, where the list has no line until it scrolls.
+  drive_click_control 648 150 121 20 3
+  drive_poll "the list's menu" drive_find_popup
+  local menu=$drive_found
+  xdotool key "$1"
+  drive_poll "the list's menu to close" drive_window_gone "$menu"
 }
 
 # The clipboard's plain text into $1 and its text/csv into $1.csv; fails while either is empty.

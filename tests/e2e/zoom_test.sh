@@ -30,36 +30,22 @@ window_is_full() {
 }
 drive_poll "the window at the screen's size" window_is_full
 
-# Waits until two pictures of the window taken a moment apart agree: the program has handled
-# what it was sent.
-settle() {
-  local a=$work/settle-a.png b=$work/settle-b.png n
-  import-im6.q16 -window "$drive_win" "$a"
-  for ((n = 0; n < 60; n++)); do
-    sleep 0.2
-    import-im6.q16 -window "$drive_win" "$b"
-    cmp -s <(convert-im6.q16 "$a" rgb:-) <(convert-im6.q16 "$b" rgb:-) && break
-    mv "$b" "$a"
-  done
-  rm -f "$a" "$b"
-}
-
 # The spot, in view pixels of the grown stretched view, and the picture point under it.
 spot_x=500 spot_y=400
 view_w=$((631 + grow_x)) view_h=$((485 + grow_y))
 x=$((drive_view_x + spot_x)) y=$((drive_view_y + spot_y))
-settle
+drive_settle
 # Ctrl + wheel: stretching goes off and the view shows 200 %, the spot keeps its point.
 xdotool mousemove --window "$drive_win" "$x" "$y" keydown ctrl click 4 keyup ctrl
-settle
+drive_settle
 xdotool mousemove --window "$drive_win" "$x" "$y" click 1
-settle
+drive_settle
 # Once more to 400 %, then a click 40 screen pixels right of and 20 above the spot: 10 and 5
 # picture pixels away from it.
 xdotool mousemove --window "$drive_win" "$x" "$y" keydown ctrl click 4 keyup ctrl
-settle
+drive_settle
 xdotool mousemove --window "$drive_win" $((x + 40)) $((y - 20)) click 1
-settle
+drive_settle
 import-im6.q16 -window "$drive_win" "$work/zoomed.png"
 
 # SAVE and EXIT at their places in the grown window.
