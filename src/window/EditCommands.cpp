@@ -1,5 +1,6 @@
 // The edits of the work with their undo and redo, the curves and the point limit's switch.
 #include <algorithm>
+#include <optional>
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,42 +98,42 @@ void TForm1::UnlimitedPointsClick() {
   setUnlimitedPoints(!m_state.UnlimitedPoints);
 }
 
-void TForm1::NewCurveClick() {
-  QString typed = fromStd(NextCurveName(m_state));
-  if (!m_dialogs->askName(QStringLiteral("New curve"), QStringLiteral("Name of the new curve:"),
-                          typed))
-    return;
-  const std::string name = toStd(typed.trimmed());
-  if (name.empty()) return;
-  const bool taken = std::any_of(m_state.Curves.begin(), m_state.Curves.end(),
-                                 [&](const Curve& curve) { return curve.Name == name; });
-  if (taken) {
+std::optional<std::string> TForm1::askCurveName(const QString& title, const QString& prompt,
+                                                const std::string& offered,
+                                                const std::string& unchanged) {
+  QString typed = fromStd(offered);
+  for (;;) {
+    if (!m_dialogs->askName(title, prompt, typed)) return std::nullopt;
+    const std::string name = toStd(typed.trimmed());
+    if (name.empty() || name == unchanged) return std::nullopt;
+    const bool taken = std::any_of(m_state.Curves.begin(), m_state.Curves.end(),
+                                   [&](const Curve& curve) { return curve.Name == name; });
+    if (!taken) return name;
+    // The name is asked for again, with what was typed, once the message is read.
     ShowNotice(kCurveNameTakenNotice);
-    return;
   }
+}
+
+void TForm1::NewCurveClick() {
+  const std::optional<std::string> name =
+      askCurveName(QStringLiteral("New curve"), QStringLiteral("Name of the new curve:"),
+                   NextCurveName(m_state), std::string());
+  if (!name) return;
   edit(
       [&] {
-        AddCurve(m_state, name, NextCurveColor(m_state));
+        AddCurve(m_state, *name, NextCurveColor(m_state));
         if (!redrawWhatIsDrawn()) ListPoints();
       },
-      "new curve " + name);
+      "new curve " + *name);
 }
 
 void TForm1::RenameCurveClick() {
   const auto current = static_cast<std::size_t>(m_state.CurrentCurve);
-  QString typed = fromStd(m_state.Curves[current].Name);
-  if (!m_dialogs->askName(QStringLiteral("Rename curve"), QStringLiteral("New name of the curve:"),
-                          typed))
-    return;
-  const std::string name = toStd(typed.trimmed());
-  if (name.empty() || name == m_state.Curves[current].Name) return;
-  const bool taken = std::any_of(m_state.Curves.begin(), m_state.Curves.end(),
-                                 [&](const Curve& curve) { return curve.Name == name; });
-  if (taken) {
-    ShowNotice(kCurveNameTakenNotice);
-    return;
-  }
-  edit([&] { m_state.Curves[current].Name = name; }, "rename curve " + name);
+  const std::optional<std::string> name =
+      askCurveName(QStringLiteral("Rename curve"), QStringLiteral("New name of the curve:"),
+                   m_state.Curves[current].Name, m_state.Curves[current].Name);
+  if (!name) return;
+  edit([&] { m_state.Curves[current].Name = *name; }, "rename curve " + *name);
 }
 
 void TForm1::RemoveCurveClick() {

@@ -219,6 +219,9 @@ QWidget* TForm1::placeControl(const LayoutControl& control, QWidget* parent) {
       m_scrollBoxClient = new QWidget;
       m_scrollBoxClient->setObjectName(box->objectName() + QStringLiteral("Client"));
       Image1 = new PictureView(*box, m_scrollBoxClient);
+      // A click on the picture takes the keyboard from a text field, so that Ctrl+Z after a
+      // pick undoes the pick, not the typing in the last scale field.
+      Image1->setFocusPolicy(Qt::ClickFocus);
       Image1->setObjectName(QLatin1String(control.name));
       Image1->setPicture(&m_picture);
       Image1->move(control.geometry.topLeft());

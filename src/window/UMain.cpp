@@ -97,12 +97,16 @@ void TForm1::giveCommandKeys() {
       {.keys = {QKeySequence(Qt::Key_Delete)},
        .focus = ListBox1,
        .run = [this] { Delete1Click(); }},
-      // Undo and redo anywhere; a text field with the focus undoes its own typing.
+      // Undo and redo anywhere; a text field with the focus undoes and redoes its own typing,
+      // and Ctrl+Y, which a field does not take for itself, does nothing there.
       {.keys = {QKeySequence(Qt::CTRL | Qt::Key_Z)},
        .available = [this] { return m_history.CanUndo(); },
        .run = [this] { UndoClick(); }},
       {.keys = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-       .available = [this] { return m_history.CanRedo(); },
+       .available =
+           [this] {
+             return m_history.CanRedo() && !qobject_cast<QLineEdit*>(QApplication::focusWidget());
+           },
        .run = [this] { RedoClick(); }},
       // The zoom keys zoom about the visible area's centre.
       zoomKey({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QColor>
@@ -153,6 +154,10 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// false when there was nothing to redraw.
   bool redrawWhatIsDrawn();
   void UnlimitedPointsClick();
+  /// The name dialog until it gives a name no curve has (the message says so in between);
+  /// nothing when it was cancelled, left empty or left at `unchanged`.
+  std::optional<std::string> askCurveName(const QString& title, const QString& prompt,
+                                          const std::string& offered, const std::string& unchanged);
   void NewCurveClick();
   void RenameCurveClick();
   void RemoveCurveClick();

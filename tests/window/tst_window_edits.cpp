@@ -202,13 +202,26 @@ void WindowEdits::keysUndoAndRedoThePicks() {
   QCOMPARE(w.listLines(), three.lines);
   QCOMPARE(w.listBox1()->currentRow(), 2);
 
-  // A text field with the focus undoes its own typing and leaves the work alone.
+  // A text field with the focus undoes and redoes its own typing and leaves the work alone;
+  // Ctrl+Y, which the field does not take, does nothing there.
   QLineEdit* field = w.edit("EXUnit");
   field->setFocus();
   QTest::keyClicks(field, QStringLiteral("mm"));
   QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(field->text(), QString());
   QCOMPARE(w.listLines(), three.lines);
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(field->text(), QStringLiteral("mm"));
+  QTest::keyClick(w.listBox1(), Qt::Key_Z, Qt::ControlModifier);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(w.listLines(), two.lines);
+  // A click on the picture takes the keyboard from the field: Ctrl+Z then undoes that click.
+  w.leftClick({500, 150});
+  QCOMPARE(w.listLines().size(), 3);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(w.listLines(), two.lines);
+  QCOMPARE(field->text(), QStringLiteral("mm"));
   QVERIFY(w.dialogs().unexpected.isEmpty());
 }
 
@@ -393,13 +406,15 @@ void WindowEdits::curvesAreMadeChosenRenamedAndRemovedAndUndone() {
   QVERIFY(curves->actions()[0]->isChecked());
   QCOMPARE(itemText(w, "Undo1"), QStringLiteral("&Undo curve Curve 1"));
 
+  // A name in use: the message, then the dialog again with what was typed.
   w.dialogs().nameAnswers.push_back(QStringLiteral("Rates"));
+  w.dialogs().nameAnswers.push_back(QStringLiteral("Counts"));
   listMenu(w, QStringLiteral("RenameCurve1"));
   QCOMPARE(
       w.dialogs().noticeTexts(),
       QStringList({QStringLiteral("There is a curve of that name already: choose another name!")}));
-  w.dialogs().nameAnswers.push_back(QStringLiteral("Counts"));
-  listMenu(w, QStringLiteral("RenameCurve1"));
+  QCOMPARE(w.dialogs().nameCalls.mid(1), QStringList({QStringLiteral("Rename curve: Curve 1"),
+                                                      QStringLiteral("Rename curve: Rates")}));
   QCOMPARE(w.state().Curves[0].Name, std::string("Counts"));
   QCOMPARE(curves->actions()[0]->text(), QStringLiteral("Counts"));
 

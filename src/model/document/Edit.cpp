@@ -59,6 +59,7 @@ CurveListPart curveListOf(const Document& d) {
   for (const Curve& curve : d.Curves) {
     part.Names.push_back(curve.Name);
     part.Colors.push_back(curve.PenColor);
+    part.Limited.push_back(curve.Limited);
   }
   part.CurrentCurve = d.CurrentCurve;
   return part;
@@ -91,6 +92,7 @@ void setCurveList(Document& d, const CurveListPart& part) {
   for (std::size_t i = 0; i < curves.size(); ++i) {
     curves[i].Name = part.Names[i];
     curves[i].PenColor = part.Colors[i];
+    curves[i].Limited = part.Limited[i];
   }
   setAllCurves(d, std::move(curves), part.CurrentCurve);
 }

@@ -44,7 +44,8 @@ Color CurveDrawColor(const Document& document, int curve) {
 bool PointListIsFull(const Document& document, bool unlimitedPoints) {
   // A count outside the table's range never indexes it.
   if (document.PointCount < 0 || document.PointCount >= kMostPoints) return true;
-  const bool limited = document.CurrentCurve == 0 && !unlimitedPoints;
+  const bool limited =
+      document.Curves[static_cast<std::size_t>(document.CurrentCurve)].Limited && !unlimitedPoints;
   return limited && document.PointCount >= kPointTableSize;
 }
 

@@ -13,12 +13,14 @@ namespace zelm {
 struct Document;
 
 /// One curve of the work: its name, the colour its points are drawn in once there is more than
-/// one curve, and its points. While a curve is the current one its points are the document's
-/// PointTable and PointCount, and Points here is empty.
+/// one curve, whether it is the first curve's list of at most 11 points, and its points. While a
+/// curve is the current one its points are the document's PointTable and PointCount, and Points
+/// here is empty.
 struct Curve {
   std::string Name;
   Color PenColor = 0;
   std::vector<PicturePoint> Points;
+  bool Limited = false;
   friend bool operator==(const Curve&, const Curve&) = default;
 };
 
@@ -33,7 +35,8 @@ std::span<const PicturePoint> CurvePoints(const Document& document, int curve);
 Color CurveDrawColor(const Document& document, int curve);
 
 /// Whether the current curve takes no further point: the first curve holds at most 11 points
-/// unless the limit is lifted, and no curve grows past what a list can hold.
+/// unless the limit is lifted (also once it is no longer the first in the list), and no curve
+/// grows past what a list can hold.
 bool PointListIsFull(const Document& document, bool unlimitedPoints);
 
 /// The name New curve offers: "Curve <n>", n one more than the curves there are, or the first

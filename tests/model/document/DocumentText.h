@@ -25,7 +25,8 @@ inline std::string DocumentText(const Document& d) {
       << (d.Round ? " round" : "") << '\n';
   for (int curve = 0; curve < static_cast<int>(d.Curves.size()); ++curve) {
     const Curve& c = d.Curves[static_cast<std::size_t>(curve)];
-    out << (curve == d.CurrentCurve ? "* " : "  ") << c.Name << " colour " << c.PenColor << ':';
+    out << (curve == d.CurrentCurve ? "* " : "  ") << c.Name << " colour " << c.PenColor
+        << (c.Limited ? " limited" : "") << ':';
     for (const PicturePoint point : CurvePoints(d, curve))
       out << " (" << point.x << ", " << point.y << ')';
     out << '\n';

@@ -117,6 +117,13 @@ const EditCase kEditCases[] = {
      "rename curve Rates", "rename curve Rates"},
     {"the current curve removed with its points", TwoCurves,
      [](DigitizerState& s) { RemoveCurve(s, 1); }, "remove curve Curve 2", "remove curve Curve 2"},
+    {"the empty first curve removed",
+     [](DigitizerState& s) {
+       s.PointCount = 0;
+       s.PointTable.fill({});
+       AddCurve(s, "Curve 2", 1);
+     },
+     [](DigitizerState& s) { RemoveCurve(s, 0); }, "remove curve Curve 1", "remove curve Curve 1"},
     {"the first curve removed while the second is current", TwoCurves,
      [](DigitizerState& s) { RemoveCurve(s, 0); }, "remove curve Curve 1", "remove curve Curve 1"},
 };

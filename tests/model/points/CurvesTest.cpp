@@ -100,6 +100,16 @@ TEST_F(PointLimit, ACurveMadeByNewCurveHasNoLimit) {
   EXPECT_EQ(CurvePoints(state, 1).size(), 13u);
 }
 
+TEST_F(PointLimit, TheLimitStaysWithTheFirstCurveWhereverItIs) {
+  clicks(1);
+  AddCurve(state, NextCurveName(state), NextCurveColor(state));
+  EXPECT_EQ(clicks(13), 13);
+  RemoveCurve(state, 0);
+  // The curve left is the one New curve made, now first in the list: still without a limit.
+  EXPECT_EQ(clicks(1), 1);
+  EXPECT_TRUE(sink.shown.empty());
+}
+
 TEST(Curves, NewCurvesTakeAFreeNameAndAColourNoCurveHas) {
   Document document;
   document.PenColor = MakeColor(0xD5, 0x5E, 0x00);  // the palette's first, for the axes
