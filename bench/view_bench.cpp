@@ -341,7 +341,7 @@ void BM_PickThousandth(benchmark::State& state) {
   state.counters["ratio_to_full_list"] = Median(last) / Median(fullList);
 }
 
-BENCHMARK(BM_PickThousandth)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickThousandth)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- The memory of a long history: 100,000 edits (goal: <= 50 MiB), as bytes the heap holds
 // (malloc's count of bytes in use, mmapped blocks included) measured in the run.
