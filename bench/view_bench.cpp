@@ -10,9 +10,17 @@
 // - the view's image alone, ours from the bitmap's format next to Qt's smooth scaling;
 // - the process's peak memory over a LOAD, both axes and a pick, in a fresh process of its own,
 //   next to what it may take: the pixels and a tenth, the view's image and the idle window, for
-//   the chart at every depth and the scan.
+//   the chart at every depth and the scan;
+// - Ctrl+Z and Ctrl+Y of a point from the key event to the repainted view, next to F and to the
+//   pick they take back and put back, timed in the same iteration (goal: no more than the pick);
+// - the 1,000th pick of a curve with Unlimited points against the first, on a 2000 x 1500 chart
+//   (goal: <= 1.2 x);
+// - the heap a history of 100,000 point edits holds, made through History::Change on a Document
+//   (goal: <= 50 MiB).
 // The counters are medians.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +38,7 @@
 #include <QTest>
 
 #include "BenchCharts.h"
+#include "model/document/History.h"
 #include "picture/BitmapImage.h"
 #include "picture/FontSetup.h"
 #include "picture/ViewImage.h"
@@ -124,6 +133,13 @@ class Window {
     press(Qt::LeftButton, at);
     release(Qt::LeftButton, at);
   }
+  // A key with its modifiers typed on the window, as the user types it, until the view has been
+  // painted once more.
+  void type(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    const int before = paints();
+    QTest::keyClick(m_form.get(), key, modifiers);
+    waitPainted(before);
+  }
   int pointCount() const { return m_form->state().PointCount; }
   TForm1& form() { return *m_form; }
   PictureView& view() { return *m_view; }
@@ -213,6 +229,172 @@ void BM_Axis(benchmark::State& state) {
 void BM_Pick(benchmark::State& state) {
   BM_Response(state, Action::Pick);
 }
+
+// ---- Undo and redo of a point, each from the key event to the repainted view, next to F and to
+// the pick it takes back or puts back, timed in the same iteration (goal: no more than the pick).
+
+enum class EditKey { Undo, Redo };
+
+void BM_PointEdit(benchmark::State& state, EditKey key) {
+  const std::string& chart = ChartOf(state);
+  std::vector<std::uint8_t> buffer(std::filesystem::file_size(chart));
+  ReadFloor(chart, buffer);
+  Window window(chart);
+  // Untimed: the load, both axes and a few points.
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  for (int i = 0; i < 3; ++i)
+    window.pick(i);
+  Timing timing, pick;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    ReadFloor(chart, buffer);
+    timing.floor.push_back(MillisecondsSince(start));
+    pick.floor.push_back(timing.floor.back());
+    // The pick the key takes back or puts back: the points stay a few, whatever the iterations.
+    const int picked = window.pointCount() + 1;
+    const QPoint at(150 + 20 * picked, 200);
+    window.press(Qt::LeftButton, at);
+    start = Clock::now();
+    window.release(Qt::LeftButton, at);
+    pick.response.push_back(MillisecondsSince(start));
+    if (key == EditKey::Undo) {
+      start = Clock::now();
+      window.type(Qt::Key_Z, Qt::ControlModifier);
+      timing.response.push_back(MillisecondsSince(start));
+    } else {
+      window.type(Qt::Key_Z, Qt::ControlModifier);
+      start = Clock::now();
+      window.type(Qt::Key_Y, Qt::ControlModifier);
+      timing.response.push_back(MillisecondsSince(start));
+      if (window.pointCount() != picked) {
+        state.SkipWithError("Ctrl+Y did not redo the point");
+        return;
+      }
+      window.type(Qt::Key_Z, Qt::ControlModifier);
+    }
+    if (window.pointCount() != picked - 1) {
+      state.SkipWithError("Ctrl+Z did not undo the point");
+      return;
+    }
+    state.SetIterationTime(timing.response.back() / 1000.0);
+  }
+  if (window.messages() > 0) state.SkipWithError("the window showed a message");
+  timing.report(state);
+  state.counters["pick_ms"] = Median(pick.response);
+  state.counters["pick_ratio_to_F"] = Median(pick.response) / Median(pick.floor);
+  state.counters["ratio_to_pick"] = Median(timing.response) / Median(pick.response);
+}
+
+void BM_UndoPoint(benchmark::State& state) {
+  BM_PointEdit(state, EditKey::Undo);
+}
+void BM_RedoPoint(benchmark::State& state) {
+  BM_PointEdit(state, EditKey::Redo);
+}
+
+// ---- The 1,000th pick of a curve against the first, with Unlimited points, on a 2000 x 1500
+// chart at 24 bits: each iteration loads it afresh, draws both axes and picks 1,000 points over
+// the area between them. The counters are the medians over the iterations of the first pick
+// and of the 1,000th, and of the first ten and the last ten (goal: ratio <= 1.2); and of the
+// 31st to 50th, once the coordinate list is longer than its box and scrolls with each pick.
+
+constexpr int kLongCurve = 1000;
+
+void BM_PickThousandth(benchmark::State& state) {
+  const std::string& chart = Charts().file(24, 2000, 1500);
+  Window window(chart);
+  window.form().setUnlimitedPoints(true);
+  std::vector<double> first, fullList, last, firstTen, lastTen;
+  for (auto _ : state) {
+    window.load();
+    window.yAxis();
+    window.xAxis();
+    std::vector<double> picks;
+    for (int i = 0; i < kLongCurve; ++i) {
+      const QPoint at(120 + (i * 37) % 360, 60 + (i * 53) % 200);
+      window.press(Qt::LeftButton, at);
+      const auto start = Clock::now();
+      window.release(Qt::LeftButton, at);
+      picks.push_back(MillisecondsSince(start));
+    }
+    if (window.pointCount() != kLongCurve) {
+      state.SkipWithError("the curve did not take every point");
+      return;
+    }
+    first.push_back(picks.front());
+    fullList.insert(fullList.end(), picks.begin() + 30, picks.begin() + 50);
+    last.push_back(picks.back());
+    firstTen.insert(firstTen.end(), picks.begin(), picks.begin() + 10);
+    lastTen.insert(lastTen.end(), picks.end() - 10, picks.end());
+    state.SetIterationTime(picks.back() / 1000.0);
+  }
+  if (window.messages() > 0) state.SkipWithError("the window showed a message");
+  state.counters["first_ms"] = Median(first);
+  state.counters["p1000_ms"] = Median(last);
+  state.counters["ratio"] = Median(last) / Median(first);
+  state.counters["first10_ms"] = Median(firstTen);
+  state.counters["last10_ms"] = Median(lastTen);
+  state.counters["ratio10"] = Median(lastTen) / Median(firstTen);
+  state.counters["full_list_ms"] = Median(fullList);
+  state.counters["ratio_to_full_list"] = Median(last) / Median(fullList);
+}
+
+BENCHMARK(BM_PickThousandth)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- The memory of a long history: 100,000 edits (goal: <= 50 MiB), as bytes the heap holds
+// (malloc's count of bytes in use, mmapped blocks included) measured in the run.
+
+constexpr int kHistoryEdits = 100000;
+constexpr double kHistoryGoalMiB = 50.0;
+
+double HeapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+void reportHistoryMemory(benchmark::State& state, double bytes, std::size_t edits) {
+  const double mib = 1024.0 * 1024.0;
+  state.counters["edits"] = static_cast<double>(edits);
+  state.counters["MiB"] = bytes / mib;
+  state.counters["bytes_per_edit"] = bytes / static_cast<double>(edits);
+  state.counters["goal_MiB"] = kHistoryGoalMiB;
+  state.counters["MiB/goal"] = bytes / mib / kHistoryGoalMiB;
+}
+
+// The model's History alone: 100,000 points added to one curve of a Document through
+// History::Change, as a pick adds them. What the history holds is what the heap gives back when
+// it is cleared; the points themselves stay with the document.
+void BM_HistoryMemory(benchmark::State& state) {
+  double bytes = 0.0, growth = 0.0;
+  std::size_t edits = 0;
+  for (auto _ : state) {
+    Document document;
+    History history;
+    const double start = HeapInUse();
+    for (int i = 0; i < kHistoryEdits; ++i) {
+      history.Change(
+          document,
+          [&] {
+            document.PointTable[static_cast<std::size_t>(document.PointCount)] =
+                PicturePoint{100.0 + i % 400, 50.0 + i % 300};
+            ++document.PointCount;
+          },
+          [] { return true; });
+    }
+    const double full = HeapInUse();
+    edits = history.size();
+    history.Clear();
+    bytes = full - HeapInUse();
+    growth = full - start;
+  }
+  if (edits != kHistoryEdits) state.SkipWithError("an edit was not kept");
+  reportHistoryMemory(state, bytes, edits);
+  state.counters["with_points_MiB"] = growth / (1024.0 * 1024.0);
+}
+
+BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Repaints next to a plain QPainter::drawImage of the same area: a widget of the same
 // size that draws the picture's own QImage (the bitmap's memory at 24 and 32 bits), scaled by
@@ -474,6 +656,9 @@ ZELM_BY_CHART(BM_Axis)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillis
 ZELM_BY_CHART(BM_Pick)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 ZELM_BY_CHART(BM_PeakMemory)->Iterations(1);
 
+ZELM_BY_CHART(BM_UndoPoint)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+ZELM_BY_CHART(BM_RedoPoint)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelm
 
@@ -495,7 +680,9 @@ int main(int argc, char** argv) {
   std::printf(
       "goals: Load ratio_to_F <= 20, Axis and Pick ratio_to_F <= 10; peak/allowed <= 1;\n"
       "       ScrollRepaint and LoupeUpdate ratio <= 1.5; RedrawAfterResize redraw/F <= 4 at 24 "
-      "and 32 bits\n");
+      "and 32 bits;\n"
+      "       UndoPoint and RedoPoint ratio_to_pick <= 1; PickThousandth ratio <= 1.2; "
+      "HistoryMemory MiB/goal <= 1\n");
   benchmark::Shutdown();
   return 0;
 }

@@ -53,8 +53,35 @@ void TForm1::UndoClick() {
 }
 
 void TForm1::RedoClick() {
-  if (const Edit* redone = m_history.Redo(m_state)) showEdited(*redone);
+  if (const Edit* redone = m_history.Redo(m_state)) {
+    if (!showRedonePick(*redone)) showEdited(*redone);
+  }
   updateEditMenus();
+}
+
+bool TForm1::showRedonePick(const Edit& edit) {
+  if (edit.Steps.size() != 1 || !edit.Drew) return false;
+  const auto* added = std::get_if<PointAdded>(&edit.Steps.front());
+  if (added == nullptr || added->Curve != m_state.CurrentCurve ||
+      added->Index != m_state.PointCount - 1 || m_pointsDrawn != added->Index)
+    return false;
+  // Listed and drawn at index PointCount, as while the click added it; a full redraw would draw
+  // the same point last, over the same picture.
+  --m_state.PointCount;
+  m_state.PointBeingAdded = true;
+  try {
+    ListAddedPoint();
+    DrawAddedPoint();
+  } catch (...) {
+    // The full redraw shows the document as it is, and reports what fails again.
+    m_state.PointBeingAdded = false;
+    ++m_state.PointCount;
+    m_pointsDrawn = -1;
+    return false;
+  }
+  m_state.PointBeingAdded = false;
+  ++m_state.PointCount;
+  return true;
 }
 
 void TForm1::showEdited(const Edit& edit) {

@@ -150,6 +150,10 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// After an undo or a redo: the fields, the switches, the view and the picture and list as the
   /// document now is.
   void showEdited(const Edit& edit);
+  /// After a redo of a click's point at the end of the current curve, while the picture and the
+  /// list show every point before it: the point listed and drawn as the click did, at the cost
+  /// of the click. False, with nothing shown, for any other edit.
+  bool showRedonePick(const Edit& edit);
   /// A full redraw when anything is drawn or there are points, as after a zoom or a resize;
   /// false when there was nothing to redraw.
   bool redrawWhatIsDrawn();

@@ -94,6 +94,8 @@ class WindowKeys : public QObject {
   void keysWaitWhileADialogIsOpen();
   void everyKeyWaitsWhileADialogOrMenuIsOpen_data();
   void everyKeyWaitsWhileADialogOrMenuIsOpen();
+  void ctrlYRedoesAClickAsTheClickDrewIt_data();
+  void ctrlYRedoesAClickAsTheClickDrewIt();
 };
 
 void WindowKeys::copyPutsTheListedPointsOnTheClipboard_data() {
@@ -628,6 +630,53 @@ void WindowKeys::everyKeyWaitsWhileADialogOrMenuIsOpen() {
   list->setFocus();
   press(list);
   QVERIFY(work() != before);
+  QVERIFY(d.errors.empty());
+  QCOMPARE(d.unexpected, QStringList());
+}
+
+void WindowKeys::ctrlYRedoesAClickAsTheClickDrewIt_data() {
+  QTest::addColumn<bool>("secondCurve");
+  QTest::newRow("one curve") << false;
+  QTest::newRow("on a second curve") << true;
+}
+
+void WindowKeys::ctrlYRedoesAClickAsTheClickDrewIt() {
+  QFETCH(bool, secondCurve);
+  WindowHarness w;
+  activate(w);
+  ScriptedDialogs& d = w.dialogs();
+  w.loadChartWithAxes();
+  w.leftClick({150, 180});
+  w.leftClick({200, 160});
+  if (secondCurve) {
+    d.popupAnswers.push_back(QStringLiteral("NewCurve1"));
+    d.nameAnswers.push_back(QStringLiteral("Curve 2"));
+    QTest::mouseClick(w.listBox1()->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(60, 160));
+    QCOMPARE(w.state().CurrentCurve, 1);
+    w.leftClick({300, 120});
+  }
+  w.listBox1()->setFocus();
+  w.leftClick({250, 140});
+  const int points = w.state().PointCount;
+  const QImage clicked = w.form().picture().image().copy();
+  const QStringList listed = w.listLines();
+  QTest::keyClick(w.listBox1(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(w.state().PointCount, points - 1);
+  QVERIFY(w.form().picture().image() != clicked);
+
+  // The point comes back over the picture as the click drew it, without a full redraw.
+  const int redraws = w.form().redrawCount();
+  QTest::keyClick(w.listBox1(), Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(w.state().PointCount, points);
+  QCOMPARE(w.form().redrawCount(), redraws);
+  QCOMPARE(w.listLines(), listed);
+  QCOMPARE(w.listBox1()->currentRow(), points - 1);
+  QVERIFY(w.form().picture().image() == clicked);
+  QCOMPARE(w.form().history().UndoName(),
+           QStringLiteral("point P%1").arg(points - 1).toStdString());
+  // A full redraw draws the same picture.
+  w.form().Redraw();
+  QVERIFY(w.form().picture().image() == clicked);
   QVERIFY(d.errors.empty());
   QCOMPARE(d.unexpected, QStringList());
 }
