@@ -8,6 +8,7 @@
 
 #include "model/DrawingSurface.h"
 #include "picture/Bitmap.h"
+#include "picture/PixelJournal.h"
 
 namespace zelm {
 
@@ -66,6 +67,9 @@ class Canvas : public DrawingSurface {
 
   /// Called after every operation that changed pixels, so that a view can repaint.
   void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+  /// While set, every operation keeps the bytes it changes in the journal first, so that what
+  /// it drew can be taken back; nullptr stops that.
+  void setJournal(PixelJournal* journal) { m_journal = journal; }
 
  private:
   void changed() const;
@@ -82,6 +86,7 @@ class Canvas : public DrawingSurface {
   std::int64_t m_penX = 0;
   std::int64_t m_penY = 0;
   std::function<void()> m_changed;
+  PixelJournal* m_journal = nullptr;
 };
 
 }  // namespace zelm

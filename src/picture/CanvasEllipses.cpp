@@ -153,7 +153,7 @@ void drawWideEllipse(PixelTarget& target, std::int64_t x1, std::int64_t y1, std:
 }  // namespace
 
 void Canvas::DrawEllipse(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-  PixelTarget target(m_bitmap);
+  PixelTarget target(m_bitmap, m_journal);
   if (!target.drawable()) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);

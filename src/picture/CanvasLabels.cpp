@@ -206,7 +206,7 @@ QFont Canvas::font() const {
 }
 
 void Canvas::DrawLabel(std::int64_t x, std::int64_t y, const std::string& text) {
-  PixelTarget target(m_bitmap);
+  PixelTarget target(m_bitmap, m_journal);
   if (!target.drawable() || text.empty()) return;
   const std::int64_t height = CharacterHeightFor(m_fontSize);
   std::shared_ptr<const RenderedLabel> rendered = keptLabels().find(text, height);

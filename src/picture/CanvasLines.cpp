@@ -219,7 +219,7 @@ void Canvas::DrawLineTo(std::int64_t x, std::int64_t y) {
   const std::int64_t fromY = m_penY;
   m_penX = x;
   m_penY = y;
-  PixelTarget target(m_bitmap);
+  PixelTarget target(m_bitmap, m_journal);
   if (!target.drawable()) return;
   const std::uint32_t value = PixelValueFor(m_bitmap, m_penColor);
   if (m_penWidth <= 1) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "picture/Bitmap.h"
+#include "picture/PixelJournal.h"
 
 // What the drawing surface's sources (lines, ellipses, labels) share: the wide integers that
 // hold any position, and the pixel writer they all draw through. Kept inline, since the
@@ -31,10 +32,12 @@ inline Wide toWide(Real v, std::int64_t low, std::int64_t high) {
 }
 
 // Writes pixel values into the rows of a bitmap in its own layout. Every span is clipped here,
-// so the rasterisers may hand over any position.
+// so the rasterisers may hand over any position. With a journal, the bytes of every span are
+// kept in it before they are written.
 class PixelTarget {
  public:
-  explicit PixelTarget(Bitmap& bitmap) : m_bitmap(bitmap) {
+  explicit PixelTarget(Bitmap& bitmap, PixelJournal* journal = nullptr)
+      : m_bitmap(bitmap), m_journal(journal) {
     switch (bitmap.bitsPerPixel()) {
       case 1:
       case 4:
@@ -61,6 +64,12 @@ class PixelTarget {
     x1 = std::min<Wide>(x1, width() - 1);
     if (x0 > x1) return;
     m_touched = true;
+    if (m_journal) {
+      const auto bits = static_cast<std::size_t>(m_bitmap.bitsPerPixel());
+      m_journal->Keep(m_bitmap, static_cast<std::int32_t>(y),
+                      static_cast<std::size_t>(x0) * bits / 8,
+                      (static_cast<std::size_t>(x1 + 1) * bits - 1) / 8);
+    }
     fillRow(m_bitmap.row(static_cast<std::int32_t>(y)), static_cast<std::size_t>(x0),
             static_cast<std::size_t>(x1), value);
   }
@@ -132,6 +141,7 @@ class PixelTarget {
   }
 
   Bitmap& m_bitmap;
+  PixelJournal* m_journal;
   bool m_drawable = false;
   bool m_touched = false;
 };

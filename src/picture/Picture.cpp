@@ -81,6 +81,14 @@ class Picture::TrackingSurface final : public DrawingSurface {
     draw([&] { m_inner->DrawLabel(x, y, text); });
   }
 
+  /// The journal of the bitmap's own surface; false for a surface that keeps none.
+  bool setJournal(PixelJournal* journal) {
+    auto* canvas = dynamic_cast<zelm::Canvas*>(m_inner.get());
+    if (canvas == nullptr) return false;
+    canvas->setJournal(journal);
+    return true;
+  }
+
  private:
   template <typename Operation>
   void draw(Operation&& operation) {
@@ -191,6 +199,16 @@ void Picture::beforeDrawing() {
   if (m_cleanSource != Clean::Untouched) return;
   copyPixels(m_bitmap, m_clean);
   m_cleanSource = Clean::Kept;
+}
+
+bool Picture::KeepChangesIn(PixelJournal* journal) {
+  if (!m_surface) return false;
+  return m_surface->setJournal(journal);
+}
+
+void Picture::PutBack(const PixelJournal& journal) {
+  journal.Restore(m_bitmap);
+  changed();
 }
 
 DrawingSurface& Picture::Canvas() {

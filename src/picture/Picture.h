@@ -14,6 +14,7 @@
 #include "picture/Bitmap.h"
 #include "picture/PagedDocument.h"
 #include "picture/PictureKinds.h"
+#include "picture/PixelJournal.h"
 
 namespace zelm {
 
@@ -60,6 +61,12 @@ class Picture : public AnnotatedPicture {
   DrawingSurface& Canvas() override;
 
   Kind kind() const { return m_kind; }
+  /// While a journal is given, the drawing surface keeps in it the bytes it changes (see
+  /// PixelJournal); nullptr stops that. False, with nothing kept, when there is no surface yet
+  /// or it keeps no journal.
+  bool KeepChangesIn(PixelJournal* journal);
+  /// Puts back the bytes a journal kept of this picture's present bitmap, as before the drawing.
+  void PutBack(const PixelJournal& journal);
   /// False for an icon or a metafile, whose Canvas() throws.
   bool drawable() const { return m_kind != Kind::Icon && m_kind != Kind::Metafile; }
   /// True when a bitmap is shown: bitmap() holds its pixels, which the view and the loupe show.

@@ -52,6 +52,13 @@ std::string CoordinateListBox::Line(int index) const {
   return m_lines[static_cast<std::size_t>(index)];
 }
 
+void CoordinateListBox::RemoveLast() {
+  if (m_lines.empty()) return;
+  delete takeItem(count() - 1);
+  m_lines.pop_back();
+  SetSelectedIndex(Count() - 1);
+}
+
 int CoordinateListBox::SelectedIndex() const {
   // The selected line, not Qt's current item: the box marks a current item when it takes the
   // focus, without selecting it.

@@ -24,6 +24,9 @@ class CoordinateListBox final : public QListWidget, public CoordinateList {
   int Count() const override;
   std::vector<std::string> Lines() const override;
   std::string Line(int index) const override;
+  /// Takes the last line away and selects the one before it, as a rebuild of the list without
+  /// that line would leave it.
+  void RemoveLast();
   int SelectedIndex() const override;
   void SetSelectedIndex(int index) override;
 

@@ -48,8 +48,27 @@ void TForm1::edit(const std::function<void()>& action, const std::string& name) 
 }
 
 void TForm1::UndoClick() {
-  if (const Edit* undone = m_history.Undo(m_state)) showEdited(*undone);
+  if (const Edit* undone = m_history.Undo(m_state)) {
+    if (!showUndonePick(*undone)) showEdited(*undone);
+  }
   updateEditMenus();
+}
+
+bool TForm1::showUndonePick(const Edit& edit) {
+  if (edit.Steps.size() != 1 || m_pickPixels.empty()) return false;
+  const auto* added = std::get_if<PointAdded>(&edit.Steps.front());
+  const PickPixels& kept = m_pickPixels.back();
+  if (added == nullptr || added->Curve != m_state.CurrentCurve ||
+      added->Index != m_state.PointCount || kept.curve != added->Curve ||
+      kept.index != added->Index || m_pointsDrawn != added->Index + 1 ||
+      ListBox1->Count() != added->Index + 1)
+    return false;
+  m_picture.PutBack(kept.journal);
+  m_pickPixelBytes -= kept.journal.size();
+  m_pickPixels.pop_back();
+  ListBox1->RemoveLast();
+  m_pointsDrawn = added->Index;
+  return true;
 }
 
 void TForm1::RedoClick() {
@@ -103,6 +122,7 @@ void TForm1::showEdited(const Edit& edit) {
     return;
   }
   m_pointsDrawn = -1;
+  forgetPickPixels();
   PrepareCanvas(m_state, *this);
   ListPoints();
   m_pointsDrawn = PointWalkLength(m_state);

@@ -123,6 +123,7 @@ void TForm1::ShowLoadedPicture() {
   ResetAxes(m_state);
   m_history.Clear();
   m_pointsDrawn = 0;
+  forgetPickPixels();
   updateEditMenus();
 }
 

@@ -267,6 +267,7 @@ void TForm1::Redraw() {
   ++m_redrawCount;
   ++m_drawCount;
   m_pointsDrawn = -1;
+  forgetPickPixels();
   zelm::Redraw(m_state, *this, *ListBox1, rounded());
   m_pointsDrawn = PointWalkLength(m_state);
 }
@@ -278,6 +279,7 @@ void TForm1::ListPoints() {
 void TForm1::DrawPoints() {
   ++m_drawCount;
   m_pointsDrawn = -1;
+  forgetPickPixels();
   zelm::DrawPoints(m_state, *this);
   m_pointsDrawn = PointWalkLength(m_state);
 }
@@ -295,8 +297,37 @@ void TForm1::DrawAddedPoint() {
   }
   ++m_drawCount;
   m_pointsDrawn = -1;
-  zelm::DrawAddedPoint(m_state, *this);
+  // The pixels under the point are kept as it is drawn, so that its undo can put them back.
+  PickPixels kept{m_state.CurrentCurve, m_state.PointCount, {}};
+  m_picture.Canvas();
+  const bool keeping = m_picture.KeepChangesIn(&kept.journal);
+  try {
+    zelm::DrawAddedPoint(m_state, *this);
+  } catch (...) {
+    m_picture.KeepChangesIn(nullptr);
+    forgetPickPixels();
+    throw;
+  }
+  m_picture.KeepChangesIn(nullptr);
   m_pointsDrawn = PointWalkLength(m_state);
+  if (!keeping) {
+    forgetPickPixels();
+    return;
+  }
+  // A few kilobytes a point; the oldest go once they hold more than this.
+  constexpr std::size_t kPickPixelBudget = 64u << 20;
+  m_pickPixelBytes += kept.journal.size();
+  m_pickPixels.push_back(std::move(kept));
+  std::size_t dropped = 0;
+  while (m_pickPixelBytes > kPickPixelBudget && dropped < m_pickPixels.size())
+    m_pickPixelBytes -= m_pickPixels[dropped++].journal.size();
+  m_pickPixels.erase(m_pickPixels.begin(),
+                     m_pickPixels.begin() + static_cast<std::ptrdiff_t>(dropped));
+}
+
+void TForm1::forgetPickPixels() {
+  m_pickPixels.clear();
+  m_pickPixelBytes = 0;
 }
 
 void TForm1::ShowNotice(const std::string& text) {

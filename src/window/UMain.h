@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include "model/Gestures.h"
 #include "model/document/History.h"
 #include "picture/Picture.h"
+#include "picture/PixelJournal.h"
 #include "window/CommandKeys.h"
 #include "window/Dialogs.h"
 
@@ -154,6 +156,13 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// list show every point before it: the point listed and drawn as the click did, at the cost
   /// of the click. False, with nothing shown, for any other edit.
   bool showRedonePick(const Edit& edit);
+  /// After an undo of a click's point at the end of the current curve, while the picture shows
+  /// it drawn by that click over every point before it: the pixels under it put back and its
+  /// line taken from the list, which leaves both exactly as they were before the click. False,
+  /// with nothing shown, for any other edit.
+  bool showUndonePick(const Edit& edit);
+  /// Forgets the pixels kept under the points clicks drew: the picture was drawn anew.
+  void forgetPickPixels();
   /// A full redraw when anything is drawn or there are points, as after a zoom or a resize;
   /// false when there was nothing to redraw.
   bool redrawWhatIsDrawn();
@@ -252,6 +261,15 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   int m_pointsDrawn = -1;
   // Full redraws and point drawings so far: an edit during which it grew drew on the picture.
   int m_drawCount = 0;
+  // The pixels under the points clicks drew since the picture was last drawn anew, the latest
+  // last, within a budget of memory: an undo of the latest puts them back.
+  struct PickPixels {
+    int curve;
+    int index;
+    PixelJournal journal;
+  };
+  std::vector<PickPixels> m_pickPixels;
+  std::size_t m_pickPixelBytes = 0;
   zelm::Picture m_picture;  // shown by Image1
   std::unique_ptr<Dialogs> m_dialogs;
 

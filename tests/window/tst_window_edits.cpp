@@ -187,9 +187,13 @@ void WindowEdits::keysUndoAndRedoThePicks() {
   const Shown three(w);
   QCOMPARE(three.lines.size(), 3);
 
+  // The pick's undo puts back the pixels under its point, with no full redraw.
+  const int redraws = w.form().redrawCount();
   key(w, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(w.listLines(), two.lines);
+  QCOMPARE(w.listBox1()->currentRow(), 1);
   QVERIFY(pictureBytes(w) == two.picture);
+  QCOMPARE(w.form().redrawCount(), redraws);
   key(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(w.listLines(), three.lines);
   QVERIFY(pictureBytes(w) == three.picture);
