@@ -59,4 +59,25 @@ inline constexpr const char* kPdfDamagedMessage =
 inline constexpr const char* kPdfLockedMessage = "The PDF document %s is protected by a password";
 inline constexpr const char* kPdfNoPagesMessage = "The PDF document %s has no pages";
 
+// Calibration marks. %s of an axis's pattern: the axis, X or Y. Each notice says what the marks
+// lack and that the axis keeps the values of its scale.
+inline constexpr const char* kLogarithmicNeedsAboveZero = "A logarithmic axis needs values above 0";
+inline constexpr const char* kSecondMarkNeededNotice =
+    "The %s axis needs a second mark: it keeps its scale";
+inline constexpr const char* kMarksAtOnePlaceNotice =
+    "The %s marks are all at one place: the axis keeps its scale";
+inline constexpr const char* kMarksOfOneValueNotice =
+    "The %s marks all have one value: the axis keeps its scale";
+inline constexpr const char* kMarksAcrossTheAxisNotice =
+    "The %s marks do not spread along their axis: the axis keeps its scale";
+inline constexpr const char* kMarksOnOneLineNotice =
+    "Three of the marks of both axes lie on one line: the picture is read without perspective";
+inline constexpr const char* kMarksCrossOverNotice =
+    "The marks of both axes cross over: the picture is read without perspective";
+
+// Numbers typed into a value dialog. %s: the text as typed.
+inline constexpr const char* kTypeANumberMessage = "Type a number such as 1970, -2.5 or 1e-3";
+inline constexpr const char* kNotANumberMessage = "'%s' is not a number such as 1970, -2.5 or 1e-3";
+inline constexpr const char* kNumberOutOfRangeMessage = "'%s' is too large or too small a number";
+
 }  // namespace zelm
