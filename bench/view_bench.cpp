@@ -71,6 +71,9 @@ class AnsweringDialogs final : public Dialogs {
   }
   ConfirmAnswer confirm(const QString&, ConfirmButtons) override { return ConfirmAnswer::No; }
   bool askName(const QString&, const QString&, QString&) override { return false; }
+  std::optional<AxisValueAnswer> askAxisValues(const QString&, const AxisValueQuestion&) override {
+    return std::nullopt;
+  }
   QAction* popupMenu(QMenu&, const QPoint&) override { return nullptr; }
 };
 

@@ -5,6 +5,7 @@
 
 #include "runtime/FloatOps.h"
 #include "runtime/IntText.h"
+#include "runtime/NumberText.h"
 #include "runtime/Rounding.h"
 
 namespace zelm {
@@ -116,16 +117,50 @@ void DrawAxes(const DigitizerState& state, AnnotationSources& sources) {
 
   // The X scale tick stands XPix picture pixels right of the origin, where a point lists as the
   // unit count it is labelled with; only its half-length and the label's gap follow the scales.
-  const double xTick = CheckedAdd(originX, state.XPix);
-  moveTo(canvas, Pixel{R(xTick), R(plus(originY, 3, sy))});
-  lineTo(canvas, Pixel{R(xTick), R(minus(originY, 3, sy))});
-  label(canvas, Pixel{R(xTick), R(plus(originY, 10, sy))}, sources.XDivText());
+  // An axis that takes its values from marks has no tick: the marks show its scale.
+  if (!state.Solved.XFromMarks()) {
+    const double xTick = CheckedAdd(originX, state.XPix);
+    moveTo(canvas, Pixel{R(xTick), R(plus(originY, 3, sy))});
+    lineTo(canvas, Pixel{R(xTick), R(minus(originY, 3, sy))});
+    label(canvas, Pixel{R(xTick), R(plus(originY, 10, sy))}, sources.XDivText());
+  }
 
   // The Y scale tick, YPix picture pixels above the origin.
-  const double yTick = CheckedSub(originY, state.YPix);
-  moveTo(canvas, Pixel{R(minus(originX, 3, sx)), R(yTick)});
-  lineTo(canvas, Pixel{R(plus(originX, 3, sx)), R(yTick)});
-  label(canvas, Pixel{R(plus(originX, 5, sx)), R(minus(yTick, 10, sy))}, sources.YDivText());
+  if (!state.Solved.YFromMarks()) {
+    const double yTick = CheckedSub(originY, state.YPix);
+    moveTo(canvas, Pixel{R(minus(originX, 3, sx)), R(yTick)});
+    lineTo(canvas, Pixel{R(plus(originX, 3, sx)), R(yTick)});
+    label(canvas, Pixel{R(plus(originX, 5, sx)), R(minus(yTick, 10, sy))}, sources.YDivText());
+  }
+}
+
+std::string MarkLabel(const AxisMark& mark) {
+  const std::string x = "x=" + FormatGeneral(mark.X);
+  const std::string y = "y=" + FormatGeneral(mark.Y);
+  switch (mark.Kind) {
+    case MarkKind::X:
+      return x;
+    case MarkKind::Y:
+      return y;
+    case MarkKind::Both:
+      break;
+  }
+  return x + " " + y;
+}
+
+void DrawMarks(const DigitizerState& state, AnnotationSources& sources) {
+  if (state.Marks.Marks.empty()) return;
+  DrawingSurface& canvas = sources.Picture().Canvas();
+  const double sx = state.ScaleX;
+  const double sy = state.ScaleY;
+  for (const AxisMark& mark : state.Marks.Marks) {
+    const double x = mark.At.x, y = mark.At.y;
+    moveTo(canvas, Pixel{R(minus(x, 4, sx)), R(y)});
+    lineTo(canvas, Pixel{R(plus(x, 4, sx)), R(y)});
+    moveTo(canvas, Pixel{R(x), R(minus(y, 4, sy))});
+    lineTo(canvas, Pixel{R(x), R(plus(y, 4, sy))});
+    label(canvas, Pixel{R(plus(x, 6, sx)), R(plus(y, 2, sy))}, MarkLabel(mark));
+  }
 }
 
 namespace {
@@ -183,6 +218,7 @@ void Redraw(const DigitizerState& state, AnnotationSources& sources, CoordinateL
     throw;
   }
   DrawAxes(state, sources);
+  DrawMarks(state, sources);
   ListPoints(state, list, rounded);
   DrawPoints(state, sources);
 }

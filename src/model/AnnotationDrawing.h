@@ -46,8 +46,15 @@ int FontSizeFor(const DigitizerState& state);
 void PrepareCanvas(const DigitizerState& state, AnnotationSources& sources);
 
 /// Draws both axes with arrow heads and unit labels, and one scale tick per axis labelled with
-/// the current text of its unit-count field. An axis not set yet is drawn at (0, 0).
+/// the current text of its unit-count field, except for an axis that takes its values from
+/// marks. An axis not set yet is drawn at (0, 0).
 void DrawAxes(const DigitizerState& state, AnnotationSources& sources);
+
+/// A mark's label: "x=<value>", "y=<value>" or both, in the general format.
+std::string MarkLabel(const AxisMark& mark);
+
+/// Draws every mark as a small cross with its label, in the surface's pen and font.
+void DrawMarks(const DigitizerState& state, AnnotationSources& sources);
 
 /// Draws a small circle and a label "P<i>" for every point of the point walk, with whatever
 /// pen and font the surface has. With several curves every curve's points are drawn, each in
@@ -59,7 +66,7 @@ void DrawPoints(const DigitizerState& state, AnnotationSources& sources);
 /// every shape and label is drawn opaque.
 void DrawAddedPoint(const DigitizerState& state, AnnotationSources& sources);
 
-/// The full redraw: PrepareCanvas, DrawAxes, ListPoints, DrawPoints, in this order.
+/// The full redraw: PrepareCanvas, DrawAxes, DrawMarks, ListPoints, DrawPoints, in this order.
 void Redraw(const DigitizerState& state, AnnotationSources& sources, CoordinateList& list,
             bool rounded);
 

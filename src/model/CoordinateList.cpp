@@ -1,10 +1,13 @@
 #include "model/CoordinateList.h"
 
+#include <cmath>
+
 #include "model/DigitizerState.h"
 #include "runtime/Error.h"
 #include "runtime/FileReplace.h"
 #include "runtime/FloatOps.h"
 #include "runtime/IntText.h"
+#include "runtime/Messages.h"
 #include "runtime/NumberText.h"
 
 namespace zelm {
@@ -20,14 +23,29 @@ double ToUnits(double distance, double units, double pixels) {
   return CheckedDiv(CheckedMul(distance, units), pixels);
 }
 
+// A value a calibration gave: a point where its map has no finite value fails as the scale
+// rows' arithmetic fails.
+double Checked(double value) {
+  if (std::isnan(value)) throw Error(kInvalidOperationMessage);
+  if (std::isinf(value)) throw Error(kOverflowMessage);
+  return value;
+}
+
 }  // namespace
 
 AxisUnits ConvertPoint(const DigitizerState& state, PicturePoint point) {
+  const Calibration& marks = state.Solved;
+  const AxisUnits marked =
+      marks.XFromMarks() || marks.YFromMarks() ? marks.Values(point) : AxisUnits{0.0, 0.0};
   const auto& axis = state.AxisTable;
   const double originX = axis[X1][YAxis];
   const double originY = axis[Y1][XAxis];
-  const double u = ToUnits(CheckedSub(point.x, originX), state.XDiv, state.XPix);
-  const double v = ToUnits(CheckedSub(originY, point.y), state.YDiv, state.YPix);
+  const double u = marks.XFromMarks()
+                       ? Checked(marked.u)
+                       : ToUnits(CheckedSub(point.x, originX), state.XDiv, state.XPix);
+  const double v = marks.YFromMarks()
+                       ? Checked(marked.v)
+                       : ToUnits(CheckedSub(originY, point.y), state.YDiv, state.YPix);
   return {u, v};
 }
 

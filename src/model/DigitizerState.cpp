@@ -36,6 +36,21 @@ void SetScales(DigitizerState& state, int pictureWidth, int pictureHeight, int v
   state.ScaleY = CheckedDiv(pictureHeight, viewHeight);
 }
 
+void SolveMarks(Document& document) {
+  const auto& axis = document.AxisTable;
+  DrawnAxisDirections drawn;
+  if (document.XAxisDrawn)
+    drawn.X = PicturePoint{axis[X2][XAxis] - axis[X1][XAxis], axis[Y2][XAxis] - axis[Y1][XAxis]};
+  if (document.YAxisDrawn)
+    drawn.Y = PicturePoint{axis[X2][YAxis] - axis[X1][YAxis], axis[Y2][YAxis] - axis[Y1][YAxis]};
+  document.Solved = Calibration::Solve(document.Marks, drawn);
+}
+
+bool CanPickPoints(const Document& document) {
+  return (document.XAxisDrawn && document.YAxisDrawn) ||
+         (document.Solved.XFromMarks() && document.Solved.YFromMarks());
+}
+
 int PointWalkLength(const DigitizerState& state) {
   const std::int64_t count = std::int64_t{state.PointCount} + (state.PointBeingAdded ? 1 : 0);
   return static_cast<int>(

@@ -7,15 +7,12 @@
 
 #include "model/CoordinateList.h"
 #include "model/DrawingSurface.h"
+#include "model/calibration/Calibration.h"
+#include "model/document/Axes.h"
 #include "model/points/Curves.h"
 #include "model/points/PointList.h"
 
 namespace zelm {
-
-/// The rows of AxisTable: start x, end x, start y, end y.
-enum AxisRow { X1 = 0, X2 = 1, Y1 = 2, Y2 = 3 };
-/// The columns of AxisTable: the X axis's values, then the Y axis's.
-enum AxisColumn { XAxis = 0, YAxis = 1 };
 
 /// The texts of the six scale fields as SET last applied them: XPix, XDiv, XUnit, then YPix,
 /// YDiv, YUnit.
@@ -48,7 +45,19 @@ struct Document {
   /// Every curve in order, at least one; the current one's points are PointTable's.
   std::vector<Curve> Curves{Curve{kFirstCurveName, 0, {}, true}};
   int CurrentCurve = 0;
+  /// The places whose values the user typed, and which axes are logarithmic.
+  AxisMarks Marks;
+  /// What the marks give, solved by SolveMarks from Marks and the drawn axes: not an edit of
+  /// its own, it follows them.
+  Calibration Solved;
 };
+
+/// Solves the marks again, with the drawn axes' directions for an axis whose marks do not give
+/// its own: after every change of the marks or the axes.
+void SolveMarks(Document& document);
+
+/// Whether points may be picked: both axes drawn, or both taking their values from marks.
+bool CanPickPoints(const Document& document);
 
 /// Everything the digitizer knows between two user actions: the document and what the gestures
 /// and the view add to it.

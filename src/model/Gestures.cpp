@@ -55,7 +55,7 @@ void unAddPoint(DigitizerState& state, std::size_t index) {
 
 void releaseLeft(DigitizerState& state, double dx, double dy, GestureSink& sink) {
   if (dx >= 10.0 || dy >= 10.0) return;
-  if (!state.XAxisDrawn || !state.YAxisDrawn) {
+  if (!CanPickPoints(state)) {
     sink.ShowNotice(kAxesFirstNotice);
     return;
   }

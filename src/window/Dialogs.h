@@ -23,6 +23,19 @@ struct FileDialogSettings {
   QString defaultExtension;
 };
 
+/// What a value dialog asks: the X value, the Y value or both, with the axes' logarithmic
+/// switches as they are and whether each axis's marks would allow it to be logarithmic.
+struct AxisValueQuestion {
+  bool askX = false, askY = false;
+  bool xLogarithmic = false, yLogarithmic = false;
+  bool xMayBeLogarithmic = true, yMayBeLogarithmic = true;
+};
+/// A value dialog's answer: the values typed (only the ones asked) and the switches.
+struct AxisValueAnswer {
+  double x = 0.0, y = 0.0;
+  bool xLogarithmic = false, yLogarithmic = false;
+};
+
 enum class ConfirmButtons { YesNo, YesNoCancel };
 enum class ConfirmAnswer { Yes, No, Cancel };
 
@@ -62,6 +75,13 @@ class Dialogs {
   /// A dialog with the title asking for a name, the prompt above a text field that starts with
   /// name, and OK and Cancel (Return and Escape). On OK name becomes the text typed.
   virtual bool askName(const QString& title, const QString& prompt, QString& name) = 0;
+
+  /// The value dialog with the title ("X value", "Y value", "Both values"): a field for each
+  /// value asked, the first with the focus, each with its "Logarithmic axis" check box, OK and
+  /// Cancel (Return and Escape). A value that is no number, or not above 0 on a logarithmic
+  /// axis, keeps the dialog open with the words under its field. std::nullopt on Cancel.
+  virtual std::optional<AxisValueAnswer> askAxisValues(const QString& title,
+                                                       const AxisValueQuestion& question) = 0;
 
   /// Opens the pop-up menu at the global position and returns the chosen action, or nullptr
   /// when the menu was dismissed.

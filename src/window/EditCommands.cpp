@@ -219,6 +219,7 @@ void TForm1::updateEditMenus() {
     item->setEnabled(m_history.CanRedo());
   }
   UnlimitedPoints1->setChecked(m_state.UnlimitedPoints);
+  showMarkRows();
   RemoveCurve1->setEnabled(m_state.Curves.size() > 1);
   Curves1->clear();
   for (int curve = 0; curve < static_cast<int>(m_state.Curves.size()); ++curve) {

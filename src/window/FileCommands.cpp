@@ -114,10 +114,12 @@ void TForm1::ShowLoadedPicture() {
   canvas.SetPenPosition(0, 0);
   canvas.SetBrushStyle(BrushStyle::Clear);
   Image1->setEnabled(true);
-  // A new picture starts a new document: no points, no axes, the first curve alone, nothing to
-  // undo. The scale rows, the colours and the switches stay as they were.
+  // A new picture starts a new document: no points, no axes, no marks, the first curve alone,
+  // nothing to undo. The scale rows, the colours and the switches stay as they were.
   m_state.Curves = {Curve{kFirstCurveName, m_state.PenColor, {}, true}};
   m_state.CurrentCurve = 0;
+  m_state.Marks = AxisMarks{};
+  SolveMarks(m_state);
   ClearPoints(m_state, *ListBox1);
   m_state.PointCount = 0;
   ResetAxes(m_state);

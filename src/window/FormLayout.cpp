@@ -302,6 +302,12 @@ void TForm1::buildMenus() {
   FONT1 = PopupMenu2->addAction(QStringLiteral("FONT"));
   FONT1->setObjectName(QStringLiteral("FONT1"));
   PopupMenu2->addSeparator();
+  XValueHere1 = addItem(PopupMenu2, "&X value here...", "XValueHere1");
+  YValueHere1 = addItem(PopupMenu2, "&Y value here...", "YValueHere1");
+  BothValuesHere1 = addItem(PopupMenu2, "&Both values here...", "BothValuesHere1");
+  ForgetAxisValues1 = addItem(PopupMenu2, "&Forget axis values", "ForgetAxisValues1");
+  RemoveAxisValue1 = addItem(PopupMenu2, "Remove this axis &value", "RemoveAxisValue1");
+  PopupMenu2->addSeparator();
   Undo2 = addItem(PopupMenu2, "&Undo", "Undo2");
   Redo2 = addItem(PopupMenu2, "&Redo", "Redo2");
 }

@@ -31,7 +31,7 @@ LoupeReading ReadLoupe(const DigitizerState& state, PicturePoint point, bool rou
   LoupeReading reading;
   reading.position = QString::fromStdString(FormatCoordinate(point.x, rounded) + " ; " +
                                             FormatCoordinate(point.y, rounded));
-  if (!state.XAxisDrawn || !state.YAxisDrawn) return reading;
+  if (!CanPickPoints(state)) return reading;
   if (PointListIsFull(state, state.UnlimitedPoints)) {
     reading.line = QString::fromUtf8(kPointListFullNotice);
     return reading;

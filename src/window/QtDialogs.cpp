@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "window/AxisValueDialog.h"
 #include "window/PageDialog.h"
 
 namespace zelm {
@@ -258,6 +259,13 @@ bool QtDialogs::askName(const QString& title, const QString& prompt, QString& na
   if (dialog.exec() != QDialog::Accepted) return false;
   name = dialog.textValue();
   return true;
+}
+
+std::optional<AxisValueAnswer> QtDialogs::askAxisValues(const QString& title,
+                                                        const AxisValueQuestion& question) {
+  AxisValueDialog dialog(title, question, m_parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.answer();
 }
 
 bool QtDialogs::chooseFont(QFont& font) {

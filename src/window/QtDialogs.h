@@ -71,6 +71,8 @@ class QtDialogs final : public Dialogs {
   void error(const QString& title, const QString& text) override;
   ConfirmAnswer confirm(const QString& text, ConfirmButtons buttons) override;
   bool askName(const QString& title, const QString& prompt, QString& name) override;
+  std::optional<AxisValueAnswer> askAxisValues(const QString& title,
+                                               const AxisValueQuestion& question) override;
   QAction* popupMenu(QMenu& menu, const QPoint& globalPos) override;
 
   /// The dialogs as they are set up, made on first use (tests look at their options).

@@ -238,10 +238,14 @@ void TForm1::onImageReleased(Qt::MouseButton button, const QPoint& position,
   // The view's context menu follows every right release that ended without an error.
   if (button != Qt::RightButton || !finished || !Image1->isEnabled()) return;
   updateEditMenus();
+  // The marks' items act where the menu opened: the release, in picture pixels.
+  m_menuPlace = PicturePoint{m_state.UpX, m_state.UpY};
+  RemoveAxisValue1->setVisible(markNear(m_menuPlace) >= 0);
+  ForgetAxisValues1->setEnabled(!m_state.Marks.Marks.empty());
   QAction* chosen = m_dialogs->popupMenu(*PopupMenu2, globalPos);
   if (chosen == COLOR1) handle([this] { COLOR1Click(); });
   if (chosen == FONT1) handle([this] { FONT1Click(); });
-  runEditMenuAction(chosen);
+  if (!runMarkMenuAction(chosen)) runEditMenuAction(chosen);
 }
 
 void TForm1::Image1MouseDown(MouseButton button, int x, int y) {
@@ -264,6 +268,7 @@ void TForm1::onListContextMenu(const QPoint& globalPos) {
 
 void TForm1::Redraw() {
   BusyCursor busy;
+  SolveMarks(m_state);
   ++m_redrawCount;
   ++m_drawCount;
   m_pointsDrawn = -1;
@@ -273,6 +278,7 @@ void TForm1::Redraw() {
 }
 
 void TForm1::ListPoints() {
+  SolveMarks(m_state);
   zelm::ListPoints(m_state, *ListBox1, rounded());
 }
 

@@ -182,6 +182,20 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// Applies the document's stretch switch to the view and the scales.
   void applyStretch();
 
+  // The marks whose values calibrate the axes (window/MarkCommands.cpp).
+  /// "X value here...", "Y value here...", "Both values here...": the value dialog, then the
+  /// mark where the view's menu opened.
+  void AxisValueHereClick(MarkKind kind);
+  void ForgetAxisValuesClick();
+  void RemoveAxisValueClick();
+  /// The mark within 6 view pixels of the picture position, the nearest; -1 when none is.
+  int markNear(PicturePoint at) const;
+  /// The scale rows of the axes that take their values from the marks disabled, with a tooltip
+  /// that says so; the others enabled.
+  void showMarkRows();
+  /// Runs the action chosen in the view's menu if it is one of the marks' items.
+  bool runMarkMenuAction(QAction* chosen);
+
   void ApplySettings();
   /// LOAD's frame around a way of choosing the picture: the view disabled, "Save before load?",
   /// then `load`, which returns false when it was cancelled; a cancel or an error leaves the view
@@ -349,6 +363,13 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QAction* FONT1 = nullptr;
   QAction* Undo2 = nullptr;
   QAction* Redo2 = nullptr;
+  QAction* XValueHere1 = nullptr;
+  QAction* YValueHere1 = nullptr;
+  QAction* BothValuesHere1 = nullptr;
+  QAction* ForgetAxisValues1 = nullptr;
+  QAction* RemoveAxisValue1 = nullptr;
+  // Where the view's menu opened, in picture pixels: the place of a mark made from it.
+  PicturePoint m_menuPlace;
 };
 
 }  // namespace zelm

@@ -125,11 +125,23 @@ bool ScriptedDialogs::askName(const QString& title, const QString& /*prompt*/, Q
   return true;
 }
 
+std::optional<AxisValueAnswer> ScriptedDialogs::askAxisValues(const QString& title,
+                                                              const AxisValueQuestion& question) {
+  called(QStringLiteral("value"));
+  valueCalls << title;
+  valueQuestions.push_back(question);
+  if (valueAnswers.empty()) {
+    unexpected << QStringLiteral("value dialog ") + title;
+    return std::nullopt;
+  }
+  return take(valueAnswers);
+}
+
 QAction* ScriptedDialogs::popupMenu(QMenu& menu, const QPoint& globalPos) {
   called(QStringLiteral("popup"));
   QStringList items;
   for (QAction* action : menu.actions())
-    items << action->text();
+    if (action->isVisible()) items << action->text();
   popups.push_back({menu.objectName(), globalPos, items});
   if (popupAnswers.empty()) {
     unexpected << QStringLiteral("pop-up menu ") + menu.objectName();

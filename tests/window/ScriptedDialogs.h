@@ -57,6 +57,10 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<QString>> nameAnswers;
   /// The name dialog's titles and the names it started with.
   QStringList nameCalls;
+  /// The value dialog's answers; std::nullopt cancels it. Its titles and questions.
+  std::deque<std::optional<AxisValueAnswer>> valueAnswers;
+  QStringList valueCalls;
+  std::vector<AxisValueQuestion> valueQuestions;
   std::deque<std::optional<PageChoice>> pageAnswers;
 
   // Records.
@@ -86,6 +90,8 @@ class ScriptedDialogs final : public Dialogs {
   void error(const QString& title, const QString& text) override;
   ConfirmAnswer confirm(const QString& text, ConfirmButtons buttons) override;
   bool askName(const QString& title, const QString& prompt, QString& name) override;
+  std::optional<AxisValueAnswer> askAxisValues(const QString& title,
+                                               const AxisValueQuestion& question) override;
   QAction* popupMenu(QMenu& menu, const QPoint& globalPos) override;
 
   /// The texts of the error boxes shown so far.

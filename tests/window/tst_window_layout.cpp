@@ -201,9 +201,15 @@ void WindowLayout::menus() {
                             QStringLiteral("RenameCurve1: Rena&me curve..."),
                             QStringLiteral("RemoveCurve1: Remo&ve curve"),
                         }));
-  QCOMPARE(items(view), QStringList({QStringLiteral("COLOR1: COLOR"), QStringLiteral("FONT1: FONT"),
-                                     QStringLiteral(": "), QStringLiteral("Undo2: &Undo"),
-                                     QStringLiteral("Redo2: &Redo")}));
+  QCOMPARE(items(view),
+           QStringList({QStringLiteral("COLOR1: COLOR"), QStringLiteral("FONT1: FONT"),
+                        QStringLiteral(": "), QStringLiteral("XValueHere1: &X value here..."),
+                        QStringLiteral("YValueHere1: &Y value here..."),
+                        QStringLiteral("BothValuesHere1: &Both values here..."),
+                        QStringLiteral("ForgetAxisValues1: &Forget axis values"),
+                        QStringLiteral("RemoveAxisValue1: Remove this axis &value"),
+                        QStringLiteral(": "), QStringLiteral("Undo2: &Undo"),
+                        QStringLiteral("Redo2: &Redo")}));
   // Nothing to undo or redo yet, the limit on, one curve that cannot be removed.
   for (const char* name : {"Undo1", "Redo1", "Undo2", "Redo2", "RemoveCurve1"})
     QVERIFY2(!w.form().findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/CoordinateList.h"
-#include "model/DigitizerState.h"
+#include "model/document/Axes.h"
 #include "model/points/PointList.h"
 
 namespace zelm {

@@ -207,6 +207,8 @@ std::string nameOf(const std::vector<EditStep>& steps) {
              : b.FontColor != a.FontColor ? "font"
              : b.Stretch != a.Stretch     ? "stretch image"
                                           : "round coordinates";
+    } else if (std::holds_alternative<std::shared_ptr<const Changed<AxisMarks>>>(step)) {
+      name = "axis values";
     } else {
       name = "curves";
     }
@@ -225,6 +227,8 @@ unsigned Edit::Touches() const {
       touches |= static_cast<unsigned>(EditTouches::Fields);
     if (std::holds_alternative<Changed<LooksPart>>(step))
       touches |= static_cast<unsigned>(EditTouches::Switches);
+    if (std::holds_alternative<std::shared_ptr<const Changed<AxisMarks>>>(step))
+      touches |= static_cast<unsigned>(EditTouches::Marks);
     if (std::holds_alternative<std::shared_ptr<const Changed<CurveListPart>>>(step) ||
         std::holds_alternative<std::shared_ptr<const Changed<AllCurvesPart>>>(step))
       touches |= static_cast<unsigned>(EditTouches::Curves);
@@ -242,6 +246,7 @@ Edit EditBetween(const Document& before, const Document& after, const std::strin
   const LooksPart looksBefore = looksOf(before), looksAfter = looksOf(after);
   if (looksBefore != looksAfter)
     edit.Steps.emplace_back(Changed<LooksPart>{looksBefore, looksAfter});
+  if (before.Marks != after.Marks) edit.Steps.emplace_back(changed(before.Marks, after.Marks));
   curveSteps(before, after, edit.Steps);
   if (!edit.Steps.empty()) edit.Name = name.empty() ? nameOf(edit.Steps) : name;
   return edit;
@@ -274,6 +279,8 @@ void ApplyEdit(Document& document, const Edit& edit, EditDirection direction) {
               setScales(document, part);
             else if constexpr (std::is_same_v<Part, CurveListPart>)
               setCurveList(document, part);
+            else if constexpr (std::is_same_v<Part, AxisMarks>)
+              document.Marks = part;
             else
               setAllCurves(document, part.Curves, part.CurrentCurve);
           }
@@ -289,6 +296,7 @@ void ApplyEdit(Document& document, const Edit& edit, EditDirection direction) {
     for (const EditStep& step : edit.Steps)
       apply(step);
   }
+  SolveMarks(document);
 }
 
 }  // namespace zelm

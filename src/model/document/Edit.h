@@ -77,7 +77,8 @@ struct Changed {
 using EditStep = std::variant<PointAdded, PointRemoved, std::shared_ptr<const Changed<AxesPart>>,
                               std::shared_ptr<const Changed<ScalesPart>>, Changed<LooksPart>,
                               std::shared_ptr<const Changed<CurveListPart>>,
-                              std::shared_ptr<const Changed<AllCurvesPart>>>;
+                              std::shared_ptr<const Changed<AllCurvesPart>>,
+                              std::shared_ptr<const Changed<AxisMarks>>>;
 
 /// What the window has to bring up to date after an edit was undone or redone.
 enum class EditTouches : std::uint8_t {
@@ -86,6 +87,7 @@ enum class EditTouches : std::uint8_t {
   Fields = 4,    ///< the scale fields
   Switches = 8,  ///< the check boxes, and with Stretch the view's size
   Curves = 16,   ///< the curve menu
+  Marks = 32,    ///< the marks, and with them which scale rows are in use
 };
 
 /// One user action on the document, as the difference it made: small named steps, like an undo
@@ -107,7 +109,8 @@ Edit EditBetween(const Document& before, const Document& after, const std::strin
 
 enum class EditDirection { Undo, Redo };
 
-/// Applies the edit to the document backwards (undo) or forwards (redo).
+/// Applies the edit to the document backwards (undo) or forwards (redo), and solves the marks
+/// again for what it changed.
 void ApplyEdit(Document& document, const Edit& edit, EditDirection direction);
 
 }  // namespace zelm
