@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QStringList>
 #include <QVariant>
 
 #include "model/calibration/Calibration.h"
+#include "runtime/Error.h"
 #include "runtime/Messages.h"
 #include "window/PictureView.h"
 #include "window/QtConversions.h"
@@ -22,6 +24,15 @@ constexpr double kMarkReach = 6.0;
 const QString kMarkedRowTip = QStringLiteral(
     "The values of this axis come from the marks on the picture: "
     "\"Forget axis values\" gives the row back");
+
+// The reasons a calibration gives for an axis kept to its row, one a line, apart from the want
+// of a second mark: that one only says the marking has begun.
+QStringList reasons(const std::string& notice) {
+  QStringList lines = QString::fromStdString(notice).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (const char* axis : {"X", "Y"})
+    lines.removeAll(QString::fromStdString(FormatMessage(kSecondMarkNeededNotice, axis)));
+  return lines;
+}
 
 }  // namespace
 
@@ -87,9 +98,12 @@ void TForm1::AxisValueHereClick(MarkKind kind) {
       kind == MarkKind::X   ? "X value"
       : kind == MarkKind::Y ? "Y value"
                             : "both values");
-  // The reason the new mark leaves an axis to its row, once: when it first arises.
-  const std::string& notice = m_state.Solved.Notice();
-  if (!notice.empty() && notice != noticeBefore) ShowNotice(notice);
+  // Why the new mark leaves an axis to its row, once: when the reason first arises.
+  const QStringList before = reasons(noticeBefore);
+  QStringList arisen;
+  for (const QString& reason : reasons(m_state.Solved.Notice()))
+    if (!before.contains(reason)) arisen << reason;
+  if (!arisen.isEmpty()) ShowNotice(arisen.join(QLatin1Char('\n')).toStdString());
 }
 
 void TForm1::ForgetAxisValuesClick() {

@@ -31,6 +31,13 @@ inline std::string DocumentText(const Document& d) {
       out << " (" << point.x << ", " << point.y << ')';
     out << '\n';
   }
+  out << "marks" << (d.Marks.XLogarithmic ? " log X" : "")
+      << (d.Marks.YLogarithmic ? " log Y" : "");
+  for (const AxisMark& mark : d.Marks.Marks)
+    out << " [" << static_cast<int>(mark.Kind) << ' ' << mark.At.x << ' ' << mark.At.y << ' '
+        << mark.X << ' ' << mark.Y << ']';
+  out << (d.Solved.XFromMarks() ? " X from marks" : "")
+      << (d.Solved.YFromMarks() ? " Y from marks" : "") << '\n';
   // Past the current curve's points the table holds only cleared entries.
   for (std::size_t i = static_cast<std::size_t>(std::max(d.PointCount, 0)); i < d.PointTable.size();
        ++i) {

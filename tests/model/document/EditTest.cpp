@@ -117,6 +117,27 @@ const EditCase kEditCases[] = {
      "rename curve Rates", "rename curve Rates"},
     {"the current curve removed with its points", TwoCurves,
      [](DigitizerState& s) { RemoveCurve(s, 1); }, "remove curve Curve 2", "remove curve Curve 2"},
+    {"a second X mark, which calibrates the axis",
+     [](DigitizerState& s) {
+       s.Marks.Marks.push_back({{100, 280}, MarkKind::X, 1970, 0});
+       SolveMarks(s);
+     },
+     [](DigitizerState& s) {
+       s.Marks.Marks.push_back({{374, 280}, MarkKind::X, 2010, 0});
+       SolveMarks(s);
+     },
+     "X value", "X value"},
+    {"the marks forgotten and the Y axis no longer logarithmic",
+     [](DigitizerState& s) {
+       s.Marks.Marks = {{{50, 280}, MarkKind::Y, 0, 0.1}, {{50, 80}, MarkKind::Y, 0, 100}};
+       s.Marks.YLogarithmic = true;
+       SolveMarks(s);
+     },
+     [](DigitizerState& s) {
+       s.Marks = AxisMarks{};
+       SolveMarks(s);
+     },
+     "axis values"},
     {"the empty first curve removed",
      [](DigitizerState& s) {
        s.PointCount = 0;

@@ -142,6 +142,27 @@ struct Work {
       case 13:  // Unlimited points: a preference, never an edit
         state.UnlimitedPoints = !state.UnlimitedPoints;
         break;
+      case 14: {  // a mark with its value, on either axis
+        AxisMark mark;
+        mark.At = {static_cast<double>(act.b % 500), static_cast<double>(act.c % 400)};
+        mark.Kind = act.a % 2 ? MarkKind::X : MarkKind::Y;
+        mark.X = act.d % 50;
+        mark.Y = act.d % 70;
+        change([&] {
+          state.Marks.Marks.push_back(mark);
+          SolveMarks(state);
+          sink.Redraw();
+        });
+        break;
+      }
+      case 15:  // Forget axis values
+        if (!state.Marks.Marks.empty())
+          change([&] {
+            state.Marks = AxisMarks{};
+            SolveMarks(state);
+            sink.Redraw();
+          });
+        break;
     }
   }
 };
@@ -153,7 +174,7 @@ std::vector<Action> Sequence(unsigned seed, int length) {
   actions.push_back({0, 20, 10, 10, 0});
   actions.push_back({1, 10, 20, 20, 0});
   for (int i = 0; i < length; ++i) {
-    const int kind = static_cast<int>(random() % 14);
+    const int kind = static_cast<int>(random() % 16);
     actions.push_back({kind, static_cast<int>(random() % 100000),
                        static_cast<int>(random() % 100000), static_cast<int>(random() % 100000),
                        static_cast<int>(random() % 100000)});
