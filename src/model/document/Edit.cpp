@@ -77,13 +77,7 @@ std::vector<Curve> allCurves(const Document& d) {
 void setAllCurves(Document& d, std::vector<Curve> curves, int currentCurve) {
   d.Curves = std::move(curves);
   d.CurrentCurve = std::clamp(currentCurve, 0, static_cast<int>(d.Curves.size()) - 1);
-  auto& points = d.Curves[static_cast<std::size_t>(d.CurrentCurve)].Points;
-  d.PointTable.fill(PicturePoint{});
-  for (std::size_t i = 0; i < points.size(); ++i)
-    d.PointTable[i] = points[i];
-  d.PointCount = static_cast<std::int32_t>(points.size());
-  points.clear();
-  points.shrink_to_fit();
+  TakeCurrentPoints(d);
 }
 
 void setCurveList(Document& d, const CurveListPart& part) {

@@ -82,14 +82,18 @@ void ChooseCurve(Document& document, int curve) {
   const std::span<const PicturePoint> current = CurvePoints(document, document.CurrentCurve);
   auto& leaving = document.Curves[static_cast<std::size_t>(document.CurrentCurve)].Points;
   leaving.assign(current.begin(), current.end());
-  auto& coming = document.Curves[static_cast<std::size_t>(curve)].Points;
-  document.PointTable.fill(PicturePoint{});
-  for (std::size_t i = 0; i < coming.size(); ++i)
-    document.PointTable[i] = coming[i];
-  document.PointCount = static_cast<std::int32_t>(coming.size());
-  coming.clear();
-  coming.shrink_to_fit();
   document.CurrentCurve = curve;
+  TakeCurrentPoints(document);
+}
+
+void TakeCurrentPoints(Document& document) {
+  auto& points = document.Curves[static_cast<std::size_t>(document.CurrentCurve)].Points;
+  document.PointTable.fill(PicturePoint{});
+  for (std::size_t i = 0; i < points.size(); ++i)
+    document.PointTable[i] = points[i];
+  document.PointCount = static_cast<std::int32_t>(points.size());
+  points.clear();
+  points.shrink_to_fit();
 }
 
 void RemoveCurve(Document& document, int curve) {

@@ -53,6 +53,10 @@ void AddCurve(Document& document, const std::string& name, Color color);
 /// Makes the curve the current one; an index out of range changes nothing.
 void ChooseCurve(Document& document, int curve);
 
+/// Moves the current curve's points from its Curve into the point table, which held nothing of
+/// worth: what making a curve current ends with.
+void TakeCurrentPoints(Document& document);
+
 /// Removes the curve with its points; the one before it (or the new first) becomes current. The
 /// last curve is never removed.
 void RemoveCurve(Document& document, int curve);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../ExampleAxes.h"
+#include "../ListingSink.h"
 #include "ErrorOf.h"
 #include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
@@ -60,24 +61,10 @@ TEST(ConvertWithMarks, AValueBeyondADoubleFailsAsTheRowsArithmeticDoes) {
   EXPECT_EQ(list.Count(), 0);
 }
 
-class Notices final : public GestureSink {
- public:
-  explicit Notices(const DigitizerState& state) : m_state(state) {}
-  void Redraw() override {}
-  void ListPoints() override { zelm::ListPoints(m_state, list, false); }
-  void DrawPoints() override {}
-  void ShowNotice(const std::string& text) override { shown.push_back(text); }
-  MemoryCoordinateList list;
-  std::vector<std::string> shown;
-
- private:
-  const DigitizerState& m_state;
-};
-
 TEST(ConvertWithMarks, PointsArePickedBeforeTheAxesOnceBothAxesComeFromMarks) {
   DigitizerState state;
   state.ScaleX = state.ScaleY = 1.0;
-  Notices sink(state);
+  ListingSink sink(state);
   const auto click = [&](int x, int y) {
     Press(state, MouseButton::Left, x, y);
     Release(state, MouseButton::Left, x, y, sink);
@@ -85,13 +72,13 @@ TEST(ConvertWithMarks, PointsArePickedBeforeTheAxesOnceBothAxesComeFromMarks) {
   state.Marks.Marks = {{{100, 400}, MarkKind::X, 0, 0}, {{500, 400}, MarkKind::X, 100, 0}};
   SolveMarks(state);
   click(300, 250);
-  EXPECT_EQ(sink.shown, std::vector<std::string>{"You must first draw both axies!"});
+  EXPECT_EQ(sink.notices, std::vector<std::string>{"You must first draw both axies!"});
   state.Marks.Marks.push_back({{50, 400}, MarkKind::Y, 0, 0.1});
   state.Marks.Marks.push_back({{50, 100}, MarkKind::Y, 0, 1000});
   state.Marks.YLogarithmic = true;
   SolveMarks(state);
   click(300, 250);
-  EXPECT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(sink.notices.size(), 1u);
   EXPECT_EQ(sink.list.Lines(), std::vector<std::string>{"P0=( 50 ; 10 )"});
   EXPECT_EQ(WorkCsv(state), "x,y\r\n50,10\r\n");
 }

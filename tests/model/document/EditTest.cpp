@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../ExampleAxes.h"
+#include "../ListingSink.h"
 #include "DocumentText.h"
 #include "model/Gestures.h"
 #include "model/document/History.h"
@@ -30,21 +31,6 @@ DigitizerState ExampleWork() {
 }
 
 // A sink that lists as the window does and otherwise ignores what it is asked.
-class ListingSink final : public GestureSink {
- public:
-  explicit ListingSink(const DigitizerState& state) : m_state(state) {}
-  void Redraw() override { zelm::ListPoints(m_state, list, false); }
-  void ListPoints() override { zelm::ListPoints(m_state, list, false); }
-  void DrawPoints() override {}
-  void ListAddedPoint() override { zelm::ListAddedPoint(m_state, list, false); }
-  void ShowNotice(const std::string& text) override { notices.push_back(text); }
-
-  MemoryCoordinateList list;
-  std::vector<std::string> notices;
-
- private:
-  const DigitizerState& m_state;
-};
 
 void Drag(DigitizerState& state, MouseButton button, int x1, int y1, int x2, int y2) {
   ListingSink sink(state);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../ListingSink.h"
 #include "DocumentText.h"
 #include "model/CoordinateExport.h"
 #include "model/Gestures.h"
@@ -18,20 +19,6 @@ namespace zelm {
 namespace {
 
 // Lists as the window does: a click appends its line, everything else rebuilds the list.
-class ListingSink final : public GestureSink {
- public:
-  explicit ListingSink(const DigitizerState& state) : m_state(state) {}
-  void Redraw() override { zelm::ListPoints(m_state, list, m_state.Round); }
-  void ListPoints() override { zelm::ListPoints(m_state, list, m_state.Round); }
-  void DrawPoints() override {}
-  void ListAddedPoint() override { zelm::ListAddedPoint(m_state, list, m_state.Round); }
-  void ShowNotice(const std::string&) override {}
-
-  MemoryCoordinateList list;
-
- private:
-  const DigitizerState& m_state;
-};
 
 // One user action, its random numbers drawn when the sequence is made; what it does may depend
 // on the work as it then is (which point to delete, which curve to choose).

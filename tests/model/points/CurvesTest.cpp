@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../ExampleAxes.h"
+#include "../ListingSink.h"
 #include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
 #include "model/DigitizerState.h"
@@ -15,21 +16,6 @@
 
 namespace zelm {
 namespace {
-
-class Notices final : public GestureSink {
- public:
-  explicit Notices(const DigitizerState& state) : m_state(state) {}
-  void Redraw() override {}
-  void ListPoints() override { zelm::ListPoints(m_state, list, false); }
-  void DrawPoints() override {}
-  void ListAddedPoint() override { zelm::ListAddedPoint(m_state, list, false); }
-  void ShowNotice(const std::string& text) override { shown.push_back(text); }
-  MemoryCoordinateList list;
-  std::vector<std::string> shown;
-
- private:
-  const DigitizerState& m_state;
-};
 
 class PointLimit : public ::testing::Test {
  protected:
@@ -48,12 +34,12 @@ class PointLimit : public ::testing::Test {
     return state.PointCount - before;
   }
   DigitizerState state;
-  Notices sink{state};
+  ListingSink sink{state};
 };
 
 TEST_F(PointLimit, TheFirstCurveTakesElevenPointsAndThenShowsTheNotice) {
   EXPECT_EQ(clicks(12), 11);
-  EXPECT_EQ(sink.shown, std::vector<std::string>{kPointListFullNotice});
+  EXPECT_EQ(sink.notices, std::vector<std::string>{kPointListFullNotice});
   EXPECT_EQ(sink.list.Count(), 11);
   EXPECT_EQ(state.PointTable.size(), 11u);
 }
@@ -61,7 +47,7 @@ TEST_F(PointLimit, TheFirstCurveTakesElevenPointsAndThenShowsTheNotice) {
 TEST_F(PointLimit, LiftedTheFirstCurveTakesAnyNumberListedInTheSameFormat) {
   state.UnlimitedPoints = true;
   EXPECT_EQ(clicks(14), 14);
-  EXPECT_TRUE(sink.shown.empty());
+  EXPECT_TRUE(sink.notices.empty());
   ASSERT_EQ(sink.list.Count(), 14);
   EXPECT_EQ(sink.list.Line(11), "P11=( 21 ; 80 )");
   EXPECT_EQ(sink.list.Line(13), "P13=( 23 ; 80 )");
@@ -79,7 +65,7 @@ TEST_F(PointLimit, TurnedOnAgainWithFourteenPointsTheyStayAndNoneIsAdded) {
   clicks(14);
   state.UnlimitedPoints = false;
   EXPECT_EQ(clicks(1), 0);
-  EXPECT_EQ(sink.shown, std::vector<std::string>{kPointListFullNotice});
+  EXPECT_EQ(sink.notices, std::vector<std::string>{kPointListFullNotice});
   EXPECT_EQ(state.PointCount, 14);
   // Deleting below eleven makes room again.
   for (int i = 0; i < 4; ++i)
@@ -92,7 +78,7 @@ TEST_F(PointLimit, ACurveMadeByNewCurveHasNoLimit) {
   AddCurve(state, NextCurveName(state), NextCurveColor(state));
   EXPECT_EQ(state.PointCount, 0);
   EXPECT_EQ(clicks(13), 13);
-  EXPECT_TRUE(sink.shown.empty());
+  EXPECT_TRUE(sink.notices.empty());
   // Back on the first curve its eleven points are there and the limit holds again.
   ChooseCurve(state, 0);
   EXPECT_EQ(state.PointCount, 11);
@@ -107,7 +93,7 @@ TEST_F(PointLimit, TheLimitStaysWithTheFirstCurveWhereverItIs) {
   RemoveCurve(state, 0);
   // The curve left is the one New curve made, now first in the list: still without a limit.
   EXPECT_EQ(clicks(1), 1);
-  EXPECT_TRUE(sink.shown.empty());
+  EXPECT_TRUE(sink.notices.empty());
 }
 
 TEST(Curves, NewCurvesTakeAFreeNameAndAColourNoCurveHas) {
