@@ -16,15 +16,20 @@
 // - the 1,000th pick of a curve with Unlimited points against the first, on a 2000 x 1500 chart
 //   (goal: <= 1.2 x);
 // - the heap a history of 100,000 point edits holds, made through History::Change on a Document
-//   (goal: <= 50 MiB).
+//   (goal: <= 50 MiB);
+// - a pick and a loupe update with the axes' values from four Both marks read in perspective,
+//   next to the same with the scale rows, in two windows on the chart in the same run (goal:
+//   marks / rows <= 1.05).
 // The counters are medians.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +43,7 @@
 #include <QTest>
 
 #include "BenchCharts.h"
+#include "model/CoordinateList.h"
 #include "model/document/History.h"
 #include "picture/BitmapImage.h"
 #include "picture/FontSetup.h"
@@ -71,10 +77,20 @@ class AnsweringDialogs final : public Dialogs {
   }
   ConfirmAnswer confirm(const QString&, ConfirmButtons) override { return ConfirmAnswer::No; }
   bool askName(const QString&, const QString&, QString&) override { return false; }
+  // The item the view's menu chooses, by its object name ("" dismisses it), and what the value
+  // dialog answers (nothing cancels it).
+  QString menuChoice;
+  std::optional<AxisValueAnswer> axisValues;
   std::optional<AxisValueAnswer> askAxisValues(const QString&, const AxisValueQuestion&) override {
-    return std::nullopt;
+    return axisValues;
   }
-  QAction* popupMenu(QMenu&, const QPoint&) override { return nullptr; }
+  QAction* popupMenu(QMenu& menu, const QPoint&) override {
+    if (menuChoice.isEmpty()) return nullptr;
+    for (QAction* action : menu.actions()) {
+      if (action->objectName() == menuChoice) return action;
+    }
+    return nullptr;
+  }
 };
 
 // Counts the view's paints, so that a response ends when the view has been painted.
@@ -131,6 +147,16 @@ class Window {
     press(Qt::RightButton, {50, 280});
     release(Qt::RightButton, {500, 283});
   }
+  // A mark that gives both values at a place in the view, made as the user makes it: a right
+  // click there, "Both values here..." on the view's menu and the values typed in its dialog.
+  void bothValues(QPoint at, double x, double y) {
+    m_dialogs->menuChoice = QStringLiteral("BothValuesHere1");
+    m_dialogs->axisValues = AxisValueAnswer{x, y};
+    press(Qt::RightButton, at);
+    release(Qt::RightButton, at);
+    m_dialogs->menuChoice.clear();
+    m_dialogs->axisValues.reset();
+  }
   void pick(int i) {
     const QPoint at(150 + 20 * i, 200 - 10 * i);
     press(Qt::LeftButton, at);
@@ -150,6 +176,7 @@ class Window {
     return *m_form->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
   }
   int messages() const { return m_dialogs->messages; }
+  void forgetMessages() { m_dialogs->messages = 0; }
 
  private:
   AnsweringDialogs* m_dialogs;
@@ -520,6 +547,172 @@ BENCHMARK(BM_LoupeUpdate)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// ---- A pick and a loupe update with the axes' values from four Both marks, a homography,
+// next to the same on the same chart with the values from the scale rows, timed alternately in
+// the same run in two windows (goal: marks / rows <= 1.05). The marks are solved when they are
+// made; a pick or a pointer move only converts through the solved map.
+
+// A Both mark as the user places it in the view, with the values typed for it.
+struct ViewMark {
+  QPoint at;
+  double x, y;
+};
+
+// The plot area between the drawn axes (x 100 to 500, y 50 to 280 in the view) as a page
+// photographed at a slight angle shows it: its top edge narrower than its bottom, so that no
+// affine map fits the four marks and they are read in perspective.
+constexpr ViewMark kPerspectiveMarks[] = {
+    {{110, 52}, 0.0, 2000.0},
+    {{490, 52}, 4000.0, 2000.0},
+    {{500, 282}, 4000.0, 0.0},
+    {{100, 282}, 0.0, 0.0},
+};
+
+// A loaded chart with both axes drawn and, when asked, the four marks made on it.
+void PrepareChart(Window& window, bool marks) {
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  if (!marks) return;
+  for (const ViewMark& mark : kPerspectiveMarks)
+    window.bothValues(mark.at, mark.x, mark.y);
+  // The notices of the marks made one by one (an axis needs a second mark, the first two marks
+  // have one Y value) are the window's due: only the timed actions must show none.
+  window.forgetMessages();
+}
+
+// Whether both axes take their values from the marks in perspective: each mark's place reads
+// its own values exactly, which a homography gives and an affine fit of these four does not.
+bool ReadsMarksInPerspective(const TForm1& form) {
+  const DigitizerState& state = form.state();
+  if (!state.Solved.XFromMarks() || !state.Solved.YFromMarks() || !state.Solved.Notice().empty() ||
+      state.Marks.Marks.size() != std::size(kPerspectiveMarks))
+    return false;
+  try {
+    for (const AxisMark& mark : state.Marks.Marks) {
+      const AxisUnits units = ConvertPoint(state, mark.At);
+      if (std::fabs(units.u - mark.X) > 1e-6 || std::fabs(units.v - mark.Y) > 1e-6) return false;
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// The chart at a depth in two windows, one with the scale rows and one with the marks.
+class RowsAndMarks {
+ public:
+  explicit RowsAndMarks(const std::string& chart) : rows(chart), marks(chart) { prepare(); }
+  void prepare() {
+    PrepareChart(rows, false);
+    PrepareChart(marks, true);
+  }
+  bool inPerspective() { return ReadsMarksInPerspective(marks.form()); }
+  bool quiet() const { return rows.messages() == 0 && marks.messages() == 0; }
+
+  Window rows, marks;
+};
+
+void reportRowsAndMarks(benchmark::State& state, const std::vector<double>& rows,
+                        const std::vector<double>& marks) {
+  state.counters["rows_ms"] = Median(rows);
+  state.counters["marks_ms"] = Median(marks);
+  state.counters["ratio"] = Median(marks) / Median(rows);
+}
+
+// A point pick from the mouse release to the repainted view, as BM_Pick times it, in each
+// window in turn, the first of the two alternating; both start afresh at ten points.
+void BM_PickWithMarks(benchmark::State& state) {
+  RowsAndMarks charts(Charts().file(static_cast<int>(state.range(0))));
+  if (!charts.inPerspective()) {
+    state.SkipWithError("the marks are not read in perspective");
+    return;
+  }
+  const auto timedPick = [](Window& window) {
+    const QPoint at(150 + 20 * window.pointCount(), 200);
+    window.press(Qt::LeftButton, at);
+    const auto start = Clock::now();
+    window.release(Qt::LeftButton, at);
+    return MillisecondsSince(start);
+  };
+  std::vector<double> rows, marks;
+  int step = 0;
+  for (auto _ : state) {
+    // Untimed: a full table starts afresh.
+    if (charts.rows.pointCount() >= 10) charts.prepare();
+    const int before = charts.rows.pointCount();
+    if (++step % 2 == 0) {
+      rows.push_back(timedPick(charts.rows));
+      marks.push_back(timedPick(charts.marks));
+    } else {
+      marks.push_back(timedPick(charts.marks));
+      rows.push_back(timedPick(charts.rows));
+    }
+    if (charts.rows.pointCount() != before + 1 || charts.marks.pointCount() != before + 1) {
+      state.SkipWithError("a pick did not add its point");
+      return;
+    }
+    state.SetIterationTime(marks.back() / 1000.0);
+  }
+  if (!charts.quiet()) state.SkipWithError("a window showed a message");
+  reportRowsAndMarks(state, rows, marks);
+}
+
+BENCHMARK(BM_PickWithMarks)
+    ->Apply(EveryDepth)
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A loupe update on pointer motion, as BM_LoupeUpdate times it, in each window in turn at the
+// same position, the first of the two alternating. The loupe's widths are reported too: its
+// size follows the length of its reading, which the values' digits set.
+void BM_LoupeWithMarks(benchmark::State& state) {
+  RowsAndMarks charts(Charts().file(static_cast<int>(state.range(0))));
+  if (!charts.inPerspective()) {
+    state.SkipWithError("the marks are not read in perspective");
+    return;
+  }
+  QWidget* rowsLoupe = charts.rows.form().findChild<QWidget*>(QStringLiteral("Loupe"));
+  QWidget* marksLoupe = charts.marks.form().findChild<QWidget*>(QStringLiteral("Loupe"));
+  const auto timedMove = [](Window& window, QWidget* loupe, QPoint at) {
+    const auto start = Clock::now();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), window.view().mapToGlobal(QPointF(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.view(), &move);
+    loupe->repaint();
+    return MillisecondsSince(start);
+  };
+  std::vector<double> rows, marks, rowsWidth, marksWidth;
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    const QPoint at(100 + step % 300, 80 + step % 200);
+    if (step % 2 == 0) {
+      rows.push_back(timedMove(charts.rows, rowsLoupe, at));
+      marks.push_back(timedMove(charts.marks, marksLoupe, at));
+    } else {
+      marks.push_back(timedMove(charts.marks, marksLoupe, at));
+      rows.push_back(timedMove(charts.rows, rowsLoupe, at));
+    }
+    rowsWidth.push_back(rowsLoupe->width());
+    marksWidth.push_back(marksLoupe->width());
+    state.SetIterationTime(marks.back() / 1000.0);
+  }
+  if (!rowsLoupe->isVisible() || !marksLoupe->isVisible())
+    state.SkipWithError("the loupe did not show");
+  if (!charts.quiet()) state.SkipWithError("a window showed a message");
+  reportRowsAndMarks(state, rows, marks);
+  state.counters["rows_loupe_px"] = Median(rowsWidth);
+  state.counters["marks_loupe_px"] = Median(marksWidth);
+}
+
+BENCHMARK(BM_LoupeWithMarks)
+    ->Apply(EveryDepth)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The full redraw a resize ends with, in a window grown to 1280 x 1024: the model's redraw
 // (reload, axes, list, points) and the repainted view at its new size, next to F.
 void BM_RedrawAfterResize(benchmark::State& state) {
@@ -685,7 +878,8 @@ int main(int argc, char** argv) {
       "       ScrollRepaint and LoupeUpdate ratio <= 1.5; RedrawAfterResize redraw/F <= 4 at 24 "
       "and 32 bits;\n"
       "       UndoPoint and RedoPoint ratio_to_pick <= 1; PickThousandth ratio <= 1.2; "
-      "HistoryMemory MiB/goal <= 1\n");
+      "HistoryMemory MiB/goal <= 1;\n"
+      "       PickWithMarks and LoupeWithMarks ratio (marks / rows) <= 1.05\n");
   benchmark::Shutdown();
   return 0;
 }
