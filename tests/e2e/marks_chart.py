@@ -96,11 +96,11 @@ PICKED = (0, 2, 4, 6)
 CLICKS = tuple((DATA[i][2] // 2, DATA[i][3] // 2) for i in PICKED)
 
 # The guide's chart: 24.6 picture pixels a year and 19.4 a unit, the ticks every ten years from
-# 1970 (column 190) to 2010 and every ten units from 0 (row 820) to 30; the X axis runs on to 2011
+# 1970 (column 120) to 2010 and every ten units from 0 (row 820) to 30; the X axis runs on to 2011
 # and the Y axis to 39, and they cross at about (1968, -2).
-GX = Scale(1970, 190, 2010, 1174)
+GX = Scale(1970, 120, 2010, 1104)
 GY = Scale(0, 820, 30, 238)
-G_CROSS = (141, 859)
+G_CROSS = (71, 859)
 G_X_TICKS = (1970, 1980, 1990, 2000, 2010)
 G_Y_TICKS = (0, 10, 20, 30)
 G_YEARS = tuple(range(1970, 2011, 2))
@@ -114,9 +114,9 @@ def guide_curve(year):
 # The guide's marks (view pixels): X at 1970 and 2010 on the X axis, Y at 0 and 30 on the Y axis,
 # and a grid crossing (2000, 20) with both values; the picks at the data points of 1980, 1990 and
 # 2000.
-G_X_MARKS = (((95, 429), "1970"), ((587, 429), "2010"))
-G_Y_MARKS = (((70, 410), "0"), ((70, 119), "30"))
-G_BOTH_MARK = ((464, 216), "2000", "20")
+G_X_MARKS = (((60, 429), "1970"), ((552, 429), "2010"))
+G_Y_MARKS = (((35, 410), "0"), ((35, 119), "30"))
+G_BOTH_MARK = ((429, 216), "2000", "20")
 G_CLICKS = tuple(
     (round(GX.pixel(y) / 2), round(GY.pixel(guide_curve(y)) / 2)) for y in (1980, 1990, 2000)
 )
