@@ -11,7 +11,9 @@
 #                               docs/images/pdf-page.png (the chart as a page of a PDF,
 #                               opened from the command line and digitized), and
 #                               docs/images/curves.png (two curves in their colours, after
-#                               Unlimited points, undo and redo, and New curve)
+#                               Unlimited points, undo and redo, and New curve), and
+#                               docs/images/marks.png (the guide's chart of years read from
+#                               marks at its ticks, without axes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -110,6 +112,34 @@ convert-im6.q16 "$work/shots/curves.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +r
 drive_win=$main_win
 drive_exit
 
+# The guide's chart read from its ticks: X marks at 1970 and 2010, Y marks at 0 and 30, both
+# values at the grid crossing (2000, 20), each from the picture's menu and its value dialog; no
+# axis drawn, three picks on the curve, Round coordinates checked so that the list's lines fit;
+# the pointer resting on the list.
+python3 tests/e2e/marks_chart.py guide "$work/years.bmp"
+eval "$(python3 tests/e2e/marks_chart.py guide-plan)"
+drive_start build/bin/zelm "$work/marks"
+drive_load "$work/years.bmp"
+# shellcheck disable=SC2154 # the plan's
+read -r x1 y1 v1 x2 y2 v2 <<<"$guide_marks_x"
+drive_mark x "$x1" "$y1" "$v1"
+drive_notice # "The X axis needs a second mark: it keeps its scale"
+drive_mark x "$x2" "$y2" "$v2"
+# shellcheck disable=SC2154
+read -r x1 y1 v1 x2 y2 v2 <<<"$guide_marks_y"
+drive_mark y "$x1" "$y1" "$v1"
+drive_notice
+drive_mark y "$x2" "$y2" "$v2"
+# shellcheck disable=SC2154
+read -r x1 y1 v1 v2 <<<"$guide_both_mark"
+drive_mark b "$x1" "$y1" "$v1 $v2"
+# shellcheck disable=SC2154
+drive_points "$guide_clicks"
+drive_click_control 654 259 112 17
+xdotool mousemove --window "$drive_win" 716 120
+drive_shots=$work/shots drive_shot marks
+drive_exit
+
 # Without their time stamps, so that the same window gives the same files.
 keep() { convert-im6.q16 "$work/shots/$1.png" -strip "docs/images/$2.png"; }
 keep after-load step-1-load
@@ -121,6 +151,7 @@ keep save-dialog step-5-save
 keep zoomed-pick zoomed-pick
 keep pdf-page pdf-page
 keep curves curves
+keep marks marks
 # The annotated picture as SAVE wrote it, at its own size.
 convert-im6.q16 "$work/chart-digitized.bmp" -strip docs/images/step-5-saved-picture.png
 echo "== the saved coordinate file, $work/chart-digitized.txt:"

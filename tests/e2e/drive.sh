@@ -15,6 +15,15 @@
 #                                  plain text) and OUT.csv (its text/csv)
 #   drive_save TXT                 SAVE: the coordinates to TXT, the picture under the offered name
 #   drive_exit                     EXIT, "Save before exit?" answered No, and the program's end
+#   drive_view_menu X Y            the picture's menu opened by a right click without moving at
+#                                  view pixel X, Y (the menu's window into drive_found)
+#   drive_mark KIND X Y VALUE [KEY...]
+#                                  a calibration mark at view pixel X, Y: the picture's menu, its
+#                                  item chosen by the mnemonic KIND (x, y or b for "X value
+#                                  here...", "Y value here...", "Both values here..."), VALUE
+#                                  typed into the dialog ("X Y" for both values), each KEY pressed
+#                                  (alt+l ticks "Logarithmic axis"), Return
+#   drive_notice                   waits for a notice box of the program's and answers it, Return
 #
 # Every wait polls with a time limit; a failed step prints what was on the screen, saves a
 # screenshot of the whole screen to WORKDIR/failure.png and ends the script.
@@ -144,6 +153,24 @@ drive_settle() {
     rm -f "$a"
   fi
   rm -f "$b"
+}
+
+# drive_settle_window ID: drive_settle for another window of the program's (a dialog), cut out
+# of pictures of the whole screen.
+drive_settle_window() {
+  local a=$drive_work/settle-a.ppm b=$drive_work/settle-b.ppm n
+  # shellcheck disable=SC2034 # set by the geometry's assignments
+  local X Y WIDTH HEIGHT SCREEN WINDOW geometry
+  geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 0
+  eval "$geometry"
+  import-im6.q16 -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$a"
+  for ((n = 0; n < 60; n++)); do
+    sleep 0.2
+    import-im6.q16 -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$b"
+    cmp -s "$a" "$b" && break
+    mv "$b" "$a"
+  done
+  rm -f "$a" "$b"
 }
 
 drive_shot() {
@@ -346,4 +373,71 @@ drive_exit() {
 
 drive_ended() {
   ! kill -0 "$1" 2>/dev/null
+}
+
+# drive_view_menu X Y: a right press and release at view pixel X, Y: without a movement it draws
+# no axis, and the picture's menu opens there.
+drive_view_menu() {
+  xdotool mousemove --window "$drive_win" $((drive_view_x + $1)) $((drive_view_y + $2)) click 3
+  drive_poll "the picture's menu" drive_find_popup
+}
+
+# drive_mark_dialog KIND X Y: the value dialog of a mark at view pixel X, Y, from the picture's
+# menu; waits until it has the keyboard focus (its window into drive_found).
+drive_mark_dialog() {
+  local key=$1 title
+  case $key in
+    x) title="X value" ;;
+    y) title="Y value" ;;
+    b) title="Both values" ;;
+    *) drive_fail "drive_mark_dialog: no menu item of mnemonic '$key'" ;;
+  esac
+  drive_view_menu "$2" "$3"
+  local menu=$drive_found
+  xdotool key "$key"
+  drive_poll "the picture's menu to close" drive_window_gone "$menu"
+  drive_wait_window "$title"
+}
+
+drive_mark() {
+  local kind=$1 x=$2 y=$3 value=$4
+  shift 4
+  drive_mark_dialog "$kind" "$x" "$y"
+  local dialog=$drive_found key
+  if [[ $kind == b ]]; then
+    # The X field has the focus; Alt+Y moves it to the Y field by its caption "&Y value:".
+    xdotool type --delay 10 "${value%% *}"
+    xdotool key --clearmodifiers alt+y
+    xdotool type --delay 10 "${value#* }"
+  else
+    xdotool type --delay 10 "$value"
+  fi
+  for key in "$@"; do
+    xdotool key --clearmodifiers "$key"
+  done
+  # A check box's mnemonic clicks it as a person would, released (and toggled) a tenth of a
+  # second later: Return must wait for that, or the dialog is accepted with the box as it was.
+  (($# == 0)) || drive_settle_window "$dialog"
+  xdotool key Return
+  drive_poll "the value dialog to close after $value" drive_window_gone "$dialog"
+}
+
+# A box of the program's own (a notice or an error): it bears the main window's title.
+drive_find_message_box() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Zelm 1\.0$' 2>/dev/null); do
+    if [[ $id != "$drive_win" ]]; then
+      drive_found=$id
+      return 0
+    fi
+  done
+  return 1
+}
+
+drive_notice() {
+  drive_poll "a notice" drive_find_message_box
+  local box=$drive_found
+  drive_poll "the keyboard focus on the notice" drive_focus_on "$box"
+  xdotool key Return
+  drive_poll "the notice to close" drive_window_gone "$box"
 }
