@@ -97,28 +97,40 @@ void DrawAxes(const DigitizerState& state, AnnotationSources& sources) {
 
   canvas.SetFontSize(FontSizeFor(state));
 
+  // Without marks an axis not set yet is drawn at (0, 0), as it always was; once there are
+  // marks, which redraw the picture before any axis may be drawn, only the axes drawn are, and
+  // the ticks only where both axes cross.
+  const bool withMarks = !state.Marks.Marks.empty();
+  const bool drawX = state.XAxisDrawn || !withMarks;
+  const bool drawY = state.YAxisDrawn || !withMarks;
+  const bool drawTicks = drawX && drawY;
+
   // The X axis; its head always points right, from the end point.
-  moveTo(canvas, Pixel{R(xa1), R(ya1)});
-  lineTo(canvas, Pixel{R(xa2), R(ya2)});
-  lineTo(canvas, Pixel{R(minus(xa2, 10, sx)), R(plus(ya2, 7, sy))});
-  moveTo(canvas, Pixel{R(xa2), R(ya2)});
-  lineTo(canvas, Pixel{R(minus(xa2, 10, sx)), R(minus(ya2, 7, sy))});
-  label(canvas, Pixel{R(minus(xa2, 10, sx)), R(plus(ya2, 15, sy))}, state.XUnit);
+  if (drawX) {
+    moveTo(canvas, Pixel{R(xa1), R(ya1)});
+    lineTo(canvas, Pixel{R(xa2), R(ya2)});
+    lineTo(canvas, Pixel{R(minus(xa2, 10, sx)), R(plus(ya2, 7, sy))});
+    moveTo(canvas, Pixel{R(xa2), R(ya2)});
+    lineTo(canvas, Pixel{R(minus(xa2, 10, sx)), R(minus(ya2, 7, sy))});
+    label(canvas, Pixel{R(minus(xa2, 10, sx)), R(plus(ya2, 15, sy))}, state.XUnit);
+  }
 
   // The Y axis; its head sits at the start point, where the drag began, and points up. Its
   // sideways offset takes sy and its along-axis offset sx.
-  moveTo(canvas, Pixel{R(xy1), R(yy1)});
-  lineTo(canvas, Pixel{R(xy2), R(yy2)});
-  moveTo(canvas, Pixel{R(xy1), R(yy1)});
-  lineTo(canvas, Pixel{R(plus(xy1, 7, sy)), R(plus(yy1, 10, sx))});
-  moveTo(canvas, Pixel{R(xy1), R(yy1)});
-  lineTo(canvas, Pixel{R(minus(xy1, 7, sy)), R(plus(yy1, 10, sx))});
-  label(canvas, Pixel{R(plus(xy1, 15, sx)), R(minus(yy1, 10, sy))}, state.YUnit);
+  if (drawY) {
+    moveTo(canvas, Pixel{R(xy1), R(yy1)});
+    lineTo(canvas, Pixel{R(xy2), R(yy2)});
+    moveTo(canvas, Pixel{R(xy1), R(yy1)});
+    lineTo(canvas, Pixel{R(plus(xy1, 7, sy)), R(plus(yy1, 10, sx))});
+    moveTo(canvas, Pixel{R(xy1), R(yy1)});
+    lineTo(canvas, Pixel{R(minus(xy1, 7, sy)), R(plus(yy1, 10, sx))});
+    label(canvas, Pixel{R(plus(xy1, 15, sx)), R(minus(yy1, 10, sy))}, state.YUnit);
+  }
 
   // The X scale tick stands XPix picture pixels right of the origin, where a point lists as the
   // unit count it is labelled with; only its half-length and the label's gap follow the scales.
   // An axis that takes its values from marks has no tick: the marks show its scale.
-  if (!state.Solved.XFromMarks()) {
+  if (drawTicks && !state.Solved.XFromMarks()) {
     const double xTick = CheckedAdd(originX, state.XPix);
     moveTo(canvas, Pixel{R(xTick), R(plus(originY, 3, sy))});
     lineTo(canvas, Pixel{R(xTick), R(minus(originY, 3, sy))});
@@ -126,7 +138,7 @@ void DrawAxes(const DigitizerState& state, AnnotationSources& sources) {
   }
 
   // The Y scale tick, YPix picture pixels above the origin.
-  if (!state.Solved.YFromMarks()) {
+  if (drawTicks && !state.Solved.YFromMarks()) {
     const double yTick = CheckedSub(originY, state.YPix);
     moveTo(canvas, Pixel{R(minus(originX, 3, sx)), R(yTick)});
     lineTo(canvas, Pixel{R(plus(originX, 3, sx)), R(yTick)});

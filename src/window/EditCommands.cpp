@@ -129,7 +129,9 @@ void TForm1::showEdited(const Edit& edit) {
 }
 
 bool TForm1::redrawWhatIsDrawn() {
-  if (!HasPointsToSave(m_state) && !m_state.XAxisDrawn && !m_state.YAxisDrawn) return false;
+  if (!HasPointsToSave(m_state) && !m_state.XAxisDrawn && !m_state.YAxisDrawn &&
+      m_state.Marks.Marks.empty())
+    return false;
   Redraw();
   return true;
 }

@@ -241,7 +241,10 @@ void TForm1::SpeedButton3Click() {
 }
 
 bool TForm1::ConfirmExit() {
-  if (!HasPointsToSave(m_state) && !m_state.XAxisDrawn && !m_state.YAxisDrawn) return true;
+  // Marks are work too: they ask as the axes do.
+  if (!HasPointsToSave(m_state) && !m_state.XAxisDrawn && !m_state.YAxisDrawn &&
+      m_state.Marks.Marks.empty())
+    return true;
   switch (m_dialogs->confirm(QString::fromLatin1(kSaveBeforeExitQuestion),
                              ConfirmButtons::YesNoCancel)) {
     case ConfirmAnswer::Yes:

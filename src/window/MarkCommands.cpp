@@ -112,7 +112,13 @@ void TForm1::ForgetAxisValuesClick() {
   edit(
       [&] {
         m_state.Marks = AxisMarks{};
-        Redraw();
+        SolveMarks(m_state);
+        // With nothing else drawn the picture is clean again: no axes appear at its corner.
+        if (redrawWhatIsDrawn()) return;
+        forgetPickPixels();
+        PrepareCanvas(m_state, *this);
+        ListPoints();
+        ++m_drawCount;
       },
       "forget axis values");
 }

@@ -163,8 +163,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool showUndonePick(const Edit& edit);
   /// Forgets the pixels kept under the points clicks drew: the picture was drawn anew.
   void forgetPickPixels();
-  /// A full redraw when anything is drawn or there are points, as after a zoom or a resize;
-  /// false when there was nothing to redraw.
+  /// A full redraw when anything is drawn or there are points or marks, as after a zoom or a
+  /// resize; false when there was nothing to redraw.
   bool redrawWhatIsDrawn();
   void UnlimitedPointsClick();
   /// The name dialog until it gives a name no curve has (the message says so in between);

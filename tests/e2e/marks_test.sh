@@ -33,18 +33,18 @@ check_copied() {
 drive_start "$zelm" "$work"
 drive_load "$work/chart.bmp"
 
-# The X marks. The first leaves the axis to its scale row and says so once.
+# The X marks. A single mark is no scale yet, and says nothing.
 # shellcheck disable=SC2154 # the plan's
 read -r x1 y1 v1 x2 y2 v2 <<<"$marks_x"
 drive_mark x "$x1" "$y1" "$v1"
-drive_notice
+drive_settle
+drive_find_message_box && drive_fail "a message box is open after the first mark"
 drive_mark x "$x2" "$y2" "$v2"
 
 # The Y marks, logarithmic: Alt+L ticks the box in the first dialog, the second starts ticked.
 # shellcheck disable=SC2154 # the plan's
 read -r x1 y1 v1 x2 y2 v2 <<<"$marks_y"
 drive_mark y "$x1" "$y1" "$v1" alt+l
-drive_notice
 drive_mark_dialog y "$x2" "$y2"
 dialog=$drive_found
 # A 0 on a logarithmic axis is refused: the dialog stays, with dark red words under the field.

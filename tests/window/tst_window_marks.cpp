@@ -98,6 +98,7 @@ void WindowMarks::twoXMarksGiveTheYearsAndTakeTheRowsPlace() {
 void WindowMarks::logarithmicMarksAndPointsBeforeAnyAxis() {
   WindowHarness w;
   w.load(w.writePicture(QStringLiteral("log.bmp"), 631, 485));
+  const QByteArray clean = pictureBytes(w);
   // No axis drawn: a click asks for the axes first.
   w.leftClick({200, 200});
   QCOMPARE(w.dialogs().noticeTexts(),
@@ -116,6 +117,24 @@ void WindowMarks::logarithmicMarksAndPointsBeforeAnyAxis() {
            QStringLiteral("P1=( 75 ; 100 )"));
   // The only message was the one before the marks: a single mark says nothing.
   QCOMPARE(w.dialogs().noticeTexts().size(), 1);
+  // No axis is drawn, so none appears at the picture's top left corner.
+  const QByteArray marked = pictureBytes(w);
+  const Bitmap& bitmap = w.form().picture().bitmap();
+  for (int y = 0; y < 40; ++y) {
+    const auto at = static_cast<qsizetype>(bitmap.row(y) - bitmap.pixels());
+    QVERIFY2(marked.mid(at, 120) == clean.mid(at, 120), qPrintable(QString::number(y)));
+  }
+  // Marks are work: EXIT asks before they go; forgotten, the picture is clean again.
+  w.dialogs().confirmAnswers.push_back(ConfirmAnswer::Cancel);
+  w.click("SpeedButton3");
+  QCOMPARE(w.dialogs().confirms.size(), 1u);
+  QVERIFY(!w.form().terminating());
+  w.clickLine(0);
+  w.dialogs().popupAnswers.push_back(QStringLiteral("Delete1"));
+  QTest::mouseClick(w.listBox1()->viewport(), Qt::RightButton, Qt::NoModifier,
+                    w.listBox1()->viewport()->rect().center());
+  viewMenu(w, {20, 20}, QStringLiteral("ForgetAxisValues1"));
+  QVERIFY(pictureBytes(w) == clean);
   QVERIFY(w.dialogs().unexpected.isEmpty());
 }
 

@@ -539,6 +539,20 @@ TypedNumber ReadTypedNumber(const std::string& text) {
     typed.remove_suffix(1);
   if (typed.empty()) return {std::nullopt, kTypeANumberMessage};
   const TypedNumber notANumber{std::nullopt, FormatMessage(kNotANumberMessage, std::string(typed))};
+  // A minus sign as typeset (U+2212, as a PDF gives it when copied) is a minus.
+  std::string withHyphens;
+  constexpr std::string_view kMinusSign = "\xE2\x88\x92";
+  if (typed.find(kMinusSign) != std::string_view::npos) {
+    for (std::size_t at = 0; at < typed.size();) {
+      if (typed.substr(at, kMinusSign.size()) == kMinusSign) {
+        withHyphens += '-';
+        at += kMinusSign.size();
+      } else {
+        withHyphens += typed[at++];
+      }
+    }
+    typed = withHyphens;
+  }
 
   // The grammar is checked here and the digits handed to from_chars, which reads them the same
   // in every locale: a sign, digits with at most one separator, then an exponent.

@@ -97,7 +97,8 @@ class Calibration {
   std::string m_notice;
 };
 
-/// The number typed into a value dialog: either decimal separator ('.' or ','), a sign, an
+/// The number typed into a value dialog: either decimal separator ('.' or ','), a sign (the
+/// typeset minus U+2212 too), an
 /// exponent (1e-3, 2.5E4) and spaces or tabs around it. Returns the value, or the words saying
 /// what is wrong: nothing typed, not a number (infinity and NaN are not numbers here), or a
 /// number beyond what a double holds.

@@ -517,6 +517,10 @@ const TypedCase kTypedCases[] = {
     {"a capital exponent", "2.5E4", 25000.0, ""},
     {"an exponent with a plus", "4e+2", 400.0, ""},
     {"a comma and an exponent", "1,5e3", 1500.0, ""},
+    {"a typeset minus, as copied from a PDF",
+     "\xE2\x88\x92"
+     "2,5",
+     -2.5, ""},
     {"no digit before the separator", ".5", 0.5, ""},
     {"no digit after the separator", "5,", 5.0, ""},
     {"spaces and tabs around", " \t 12.5  ", 12.5, ""},
