@@ -123,12 +123,10 @@ drive_load "$work/years.bmp"
 # shellcheck disable=SC2154 # the plan's
 read -r x1 y1 v1 x2 y2 v2 <<<"$guide_marks_x"
 drive_mark x "$x1" "$y1" "$v1"
-drive_notice # "The X axis needs a second mark: it keeps its scale"
 drive_mark x "$x2" "$y2" "$v2"
 # shellcheck disable=SC2154
 read -r x1 y1 v1 x2 y2 v2 <<<"$guide_marks_y"
 drive_mark y "$x1" "$y1" "$v1"
-drive_notice
 drive_mark y "$x2" "$y2" "$v2"
 # shellcheck disable=SC2154
 read -r x1 y1 v1 v2 <<<"$guide_both_mark"
