@@ -23,6 +23,8 @@ std::vector<Run> RunsOf(std::span<const float> shares) {
     }
     run.end = i;
     run.centre = moment / run.weight;
+    run.hiddenBefore = run.begin > 0 && shares[static_cast<std::size_t>(run.begin - 1)] < 0.0f;
+    run.hiddenAfter = run.end < size && shares[static_cast<std::size_t>(run.end)] < 0.0f;
     runs.push_back(run);
   }
   return runs;
@@ -46,7 +48,7 @@ std::span<const float> LineShares::column(std::int32_t x) {
       m_source.readRow(y, left, m_colors);
       for (std::int32_t i = 0; i < columns; ++i)
         m_band[static_cast<std::size_t>(i) * height + static_cast<std::size_t>(y)] =
-            m_share(m_colors[static_cast<std::size_t>(i)]);
+            m_share.shareOrOther(m_colors[static_cast<std::size_t>(i)]);
     }
     m_bandLeft = left;
   }
@@ -60,7 +62,7 @@ std::span<const float> LineShares::row(std::int32_t y) {
     m_row.resize(static_cast<std::size_t>(m_width));
     m_source.readRow(y, 0, m_colors);
     for (std::size_t i = 0; i < m_row.size(); ++i)
-      m_row[i] = m_share(m_colors[i]);
+      m_row[i] = m_share.shareOrOther(m_colors[i]);
     m_rowRead = y;
   }
   return m_row;

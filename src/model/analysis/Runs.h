@@ -15,13 +15,18 @@ struct Run {
   std::int32_t begin = 0, end = 0;  ///< the pixels begin .. end - 1 along the line
   double centre = 0.0;              ///< their mean position weighted by share
   double weight = 0.0;              ///< the sum of their shares: the stroke's area in the line
+  /// Whether the pixel before the run, or after it, is of another colour
+  /// (StrokeShare::kOtherColor): the stroke may go on hidden under it.
+  bool hiddenBefore = false, hiddenAfter = false;
   friend bool operator==(const Run&, const Run&) = default;
 };
 
-/// The runs of pixels with a share above 0 among a line's shares, in order along the line.
+/// The runs of pixels with a share above 0 among a line's shares (StrokeShare::shareOrOther), in
+/// order along the line.
 std::vector<Run> RunsOf(std::span<const float> shares);
 
-/// The stroke shares of whole columns and rows of a picture, read as they are asked for. Columns
+/// The stroke shares of whole columns and rows of a picture (StrokeShare::shareOrOther), read as
+/// they are asked for. Columns
 /// are read a band of neighbours at a time (rows are what the source gives), so that a trace
 /// from column to column reads each row piece once per band. The band holds at most a quarter
 /// of the picture's columns (and at most 16), so that its shares take at most a byte per picture

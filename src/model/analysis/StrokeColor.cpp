@@ -67,6 +67,14 @@ float StrokeShare::operator()(Color pixel) const {
   return static_cast<float>(std::min(dot / m_lengthSquared, 1.0));
 }
 
+float StrokeShare::shareOrOther(Color pixel) const {
+  const float share = (*this)(pixel);
+  if (share > 0.0f) return share;
+  const RgbStep p = Difference(pixel, m_background);
+  return p.red * p.red + p.green * p.green + p.blue * p.blue > m_toleranceSquared ? kOtherColor
+                                                                                  : 0.0f;
+}
+
 Color BackgroundColor(const PixelSource& source) {
   const std::int32_t width = source.width(), height = source.height();
   if (width <= 0 || height <= 0) return MakeColor(255, 255, 255);

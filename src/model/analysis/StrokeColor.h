@@ -24,6 +24,10 @@ class StrokeShare {
   StrokeShare(Color stroke, Color background, double tolerance = kDefaultColorTolerance);
 
   float operator()(Color pixel) const;
+  /// The share, or kOtherColor for a pixel that holds none of the stroke and is not background
+  /// either: another curve, a legend or text drawn over the stroke.
+  float shareOrOther(Color pixel) const;
+  static constexpr float kOtherColor = -1.0f;
 
   Color stroke() const { return m_stroke; }
   Color background() const { return m_background; }

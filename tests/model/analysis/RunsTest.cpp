@@ -16,15 +16,17 @@ using test::kInk;
 using test::kPaper;
 using test::PixelTable;
 
-/// The shares a line drawn in the ink legend holds.
+/// The shares a line drawn in the ink legend holds; 'b', blue, is another colour.
 std::vector<float> SharesOf(const std::string& line) {
   std::vector<float> shares;
-  for (const char c : line)
+  for (const char c : line) {
     shares.push_back(c == '#'   ? 1.0f
                      : c == '+' ? 0.75f
                      : c == 'o' ? 0.5f
                      : c == '-' ? 0.25f
+                     : c == 'b' ? StrokeShare::kOtherColor
                                 : 0.0f);
+  }
   return shares;
 }
 
@@ -47,6 +49,11 @@ const std::vector<RunCase> kRunCases = {
     {"WholeLine", "-##-", {{0, 4, 1.5, 2.5}}},
     // (0.5 x 1 + 0.25 x 2) / 0.75
     {"FaintRun", ".o-.", {{1, 3, 1.0 / 0.75, 0.75}}},
+    {"AnotherColourIsNoRun", "bb.bb", {}},
+    {"HiddenUnderAnotherColourBefore", "b##.", {{1, 3, 1.5, 2.0, true, false}}},
+    {"HiddenUnderAnotherColourAfter", ".##b", {{1, 3, 1.5, 2.0, false, true}}},
+    {"PaperBetweenHidesNothing", "b.#.b", {{2, 3, 2.0, 1.0}}},
+    {"HiddenOnBothSides", "#b#b", {{0, 1, 0.0, 1.0, false, true}, {2, 3, 2.0, 1.0, true, true}}},
 };
 
 class Runs : public ::testing::TestWithParam<RunCase> {};
@@ -61,6 +68,8 @@ TEST_P(Runs, HoldTheirWeightedCentres) {
     EXPECT_EQ(runs[i].end, c.Runs[i].end) << "run " << i;
     EXPECT_DOUBLE_EQ(runs[i].centre, c.Runs[i].centre) << "run " << i;
     EXPECT_DOUBLE_EQ(runs[i].weight, c.Runs[i].weight) << "run " << i;
+    EXPECT_EQ(runs[i].hiddenBefore, c.Runs[i].hiddenBefore) << "run " << i;
+    EXPECT_EQ(runs[i].hiddenAfter, c.Runs[i].hiddenAfter) << "run " << i;
   }
 }
 
@@ -70,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, Runs, ::testing::ValuesIn(kRunCases),
 // Nine columns: bands of two, the last one column wide.
 // clang-format off
 const std::vector<std::string> kNineColumns = {
-    "#.o-.+#..",
-    ".#.o-.+#.",
-    "..#.o-.+#",
+    "#.o-.+#.b",
+    ".#.o-b+#.",
+    "b.#.o-.+#",
 };
 // clang-format on
 

@@ -66,6 +66,18 @@ TEST(ColorShares, ToleranceIsTheDistanceFromTheLine) {
   EXPECT_NEAR(ColorShare(off, kInk, kPaper, 49.0), 0.5, 1e-6);
 }
 
+TEST(ColorShares, TellAnotherColourFromTheBackground) {
+  const StrokeShare share(kInk, kPaper);
+  EXPECT_EQ(share.shareOrOther(kPaper), 0.0f);
+  EXPECT_EQ(share.shareOrOther(MakeColor(253, 245, 247)), 0.0f);  // the paper's noise
+  EXPECT_EQ(share.shareOrOther(Mix(kInk, kPaper, 0.25)), 0.25f);
+  EXPECT_EQ(share.shareOrOther(kBlue), StrokeShare::kOtherColor);
+  // Half blue lies 140 from the paper, past the tolerance of 64; a pale cyan 50 from it, square
+  // enough to the ink to hold none of it, is the paper's.
+  EXPECT_EQ(share.shareOrOther(Mix(kBlue, kPaper, 0.5)), StrokeShare::kOtherColor);
+  EXPECT_EQ(share.shareOrOther(MakeColor(205, 255, 255)), 0.0f);
+}
+
 struct BackgroundCase {
   std::string Name;
   std::vector<std::string> Rows;
