@@ -23,8 +23,8 @@ std::vector<Run> RunsOf(std::span<const float> shares) {
     }
     run.end = i;
     run.centre = moment / run.weight;
-    run.hiddenBefore = run.begin > 0 && shares[static_cast<std::size_t>(run.begin - 1)] < 0.0f;
-    run.hiddenAfter = run.end < size && shares[static_cast<std::size_t>(run.end)] < 0.0f;
+    run.hiddenBefore = run.begin == 0 || shares[static_cast<std::size_t>(run.begin - 1)] < 0.0f;
+    run.hiddenAfter = run.end == size || shares[static_cast<std::size_t>(run.end)] < 0.0f;
     runs.push_back(run);
   }
   return runs;

@@ -15,8 +15,8 @@ struct Run {
   std::int32_t begin = 0, end = 0;  ///< the pixels begin .. end - 1 along the line
   double centre = 0.0;              ///< their mean position weighted by share
   double weight = 0.0;              ///< the sum of their shares: the stroke's area in the line
-  /// Whether the pixel before the run, or after it, is of another colour
-  /// (StrokeShare::kOtherColor): the stroke may go on hidden under it.
+  /// Whether the run begins (ends) at a pixel of another colour (StrokeShare::kOtherColor) or at
+  /// the picture's edge: the stroke may go on hidden under it or past the picture.
   bool hiddenBefore = false, hiddenAfter = false;
   friend bool operator==(const Run&, const Run&) = default;
 };

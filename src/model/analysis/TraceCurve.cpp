@@ -229,12 +229,12 @@ class Follower {
     return run.weight > 1.35 * expected + 0.35 ||
            run.end - run.begin > 2.0 * (expected + std::abs(slope)) + 3.0;
   }
-  /// Whether the run is lighter than the stroke and cut off by another colour: the rest of the
-  /// section is hidden under it, and the run's centre is not the stroke's.
-  bool partlyHidden(const Run& run, double slope) const {
-    const double expected = m_width * std::sqrt(1.0 + slope * slope);
+  /// Whether the run is lighter than the stroke and cut off by another colour or the picture's
+  /// edge: the rest of the section is hidden, and the run's centre is not the stroke's.
+  bool partlyHidden(const Run& run) const {
+    // Lighter than a section square to the stroke, which no slope makes lighter still.
     return m_recent.size() >= 3 && (run.hiddenBefore || run.hiddenAfter) &&
-           run.weight < 0.75 * expected;
+           run.weight < 0.75 * m_width;
   }
   /// Takes the run's centre as the next node; true when that closes the curve.
   bool accept(std::int32_t line, const Run& run, double slope);
@@ -261,6 +261,7 @@ class Follower {
   std::optional<std::int32_t> m_bridgeTo;
   bool m_switched = false;
   int m_turns = 0;
+  bool m_lostHidden = false;  ///< whether a run since the last node was left out as partly hidden
   double m_travelled = 0.0;
   std::vector<PicturePoint> m_found;
   std::vector<TailNode> m_tail;    ///< the last nodes found, with their weights
@@ -278,7 +279,8 @@ bool Follower::run() {
     }
     const double gap = std::abs(line - m_recent.back().u) - 1.0;
     if (gap > m_maxGap) {
-      endAtStrokeEnd();
+      // A stroke that went under another colour or past the picture's edge has not ended.
+      if (!m_lostHidden) endAtStrokeEnd();
       return false;
     }
     const Course course = Predict(m_recent, line);
@@ -294,7 +296,10 @@ bool Follower::run() {
     const Run* run = NearestRun(runs, course.at, Gate(course.slope, gap));
     if (!run) continue;
     if (!tall(*run, course.slope)) {
-      if (partlyHidden(*run, course.slope)) continue;
+      if (partlyHidden(*run)) {
+        m_lostHidden = true;
+        continue;
+      }
       if (accept(line, ownPart(lineShares, *run, course), course.slope)) return true;
       continue;
     }
@@ -332,6 +337,7 @@ bool Follower::accept(std::int32_t line, const Run& run, double slope) {
   if (m_tail.size() > kTailNodes) m_tail.erase(m_tail.begin());
   m_switched = false;
   m_turns = 0;
+  m_lostHidden = false;
   return m_travelled > 4.0 * (m_width + 3.0) && Distance(point, m_origin) < std::max(1.5, m_width);
 }
 

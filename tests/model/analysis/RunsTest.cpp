@@ -44,16 +44,16 @@ const std::vector<RunCase> kRunCases = {
     {"OnePixel", "..#..", {{2, 3, 2.0, 1.0}}},
     // (0.25 x 2 + 3 + 0.75 x 4) / 2
     {"AntiAliasedEdgesMoveTheCentre", "..-#+..", {{2, 5, 3.25, 2.0}}},
-    {"TwoRuns", "#..oo", {{0, 1, 0.0, 1.0}, {3, 5, 3.5, 1.0}}},
-    {"RunToTheEnd", "...##", {{3, 5, 3.5, 2.0}}},
-    {"WholeLine", "-##-", {{0, 4, 1.5, 2.5}}},
+    {"TwoRuns", "#..oo", {{0, 1, 0.0, 1.0, true, false}, {3, 5, 3.5, 1.0, false, true}}},
+    {"RunToTheEndOfTheLine", "...##", {{3, 5, 3.5, 2.0, false, true}}},
+    {"WholeLine", "-##-", {{0, 4, 1.5, 2.5, true, true}}},
     // (0.5 x 1 + 0.25 x 2) / 0.75
     {"FaintRun", ".o-.", {{1, 3, 1.0 / 0.75, 0.75}}},
     {"AnotherColourIsNoRun", "bb.bb", {}},
-    {"HiddenUnderAnotherColourBefore", "b##.", {{1, 3, 1.5, 2.0, true, false}}},
-    {"HiddenUnderAnotherColourAfter", ".##b", {{1, 3, 1.5, 2.0, false, true}}},
+    {"HiddenUnderAnotherColourBefore", ".b##.", {{2, 4, 2.5, 2.0, true, false}}},
+    {"HiddenUnderAnotherColourAfter", ".##b.", {{1, 3, 1.5, 2.0, false, true}}},
     {"PaperBetweenHidesNothing", "b.#.b", {{2, 3, 2.0, 1.0}}},
-    {"HiddenOnBothSides", "#b#b", {{0, 1, 0.0, 1.0, false, true}, {2, 3, 2.0, 1.0, true, true}}},
+    {"HiddenOnBothSides", ".#b#b", {{1, 2, 1.0, 1.0, false, true}, {3, 4, 3.0, 1.0, true, true}}},
 };
 
 class Runs : public ::testing::TestWithParam<RunCase> {};
