@@ -81,6 +81,9 @@ class AnsweringDialogs final : public Dialogs {
   // dialog answers (nothing cancels it).
   QString menuChoice;
   std::optional<AxisValueAnswer> axisValues;
+  std::optional<ExtractAnswer> askExtraction(const ExtractQuestion&) override {
+    return std::nullopt;
+  }
   std::optional<AxisValueAnswer> askAxisValues(const QString&, const AxisValueQuestion&) override {
     return axisValues;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct DigitizerState : Document {
   /// "Unlimited points": the first curve takes more than 11 points. A preference of the user's,
   /// kept between runs, not part of the work.
   bool UnlimitedPoints = false;
+  /// Where the next left click puts its point instead of its release, when the window snaps
+  /// it onto a curve; the 10-pixel rule still reads the press and the release.
+  std::optional<PicturePoint> SnappedPick;
   /// Set by Release only while it lists and draws the point it is adding at index PointCount,
   /// so that the point walk includes that index.
   bool PointBeingAdded = false;

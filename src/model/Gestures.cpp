@@ -65,7 +65,7 @@ void releaseLeft(DigitizerState& state, double dx, double dy, GestureSink& sink)
   }
 
   const auto index = static_cast<std::size_t>(state.PointCount);
-  state.PointTable[index] = PicturePoint{state.UpX, state.UpY};
+  state.PointTable[index] = state.SnappedPick.value_or(PicturePoint{state.UpX, state.UpY});
   state.PointBeingAdded = true;
   try {
     sink.ListAddedPoint();

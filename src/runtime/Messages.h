@@ -17,6 +17,11 @@ inline constexpr const char* kUnexpectedErrorMessage = "An unexpected error stop
 inline constexpr const char* kBadAxisNotice = "You better draw correct axis human!";
 inline constexpr const char* kAxesFirstNotice = "You must first draw both axies!";
 inline constexpr const char* kPointListFullNotice = "The point list is full: delete a point first!";
+inline constexpr const char* kNoCurveHereNotice =
+    "There is no curve here: open the menu on the curve's line";
+inline constexpr const char* kNoCurveTracedNotice = "The curve here could not be followed";
+inline constexpr const char* kNoMarkerHereNotice =
+    "There is no marker here: open the menu on one of the markers";
 inline constexpr const char* kCurveNameTakenNotice =
     "There is a curve of that name already: choose another name!";
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -34,6 +35,20 @@ struct AxisValueQuestion {
 struct AxisValueAnswer {
   double x = 0.0, y = 0.0;
   bool xLogarithmic = false, yLogarithmic = false;
+};
+
+/// What the Extract curve dialog shows: the stroke's and the background's colours, the pixels
+/// around the place the curve is taken from, and the settings it starts with.
+struct ExtractQuestion {
+  QColor stroke, background;
+  QImage around;
+  double tolerance = 64.0;
+  double step = 10.0;
+};
+/// The settings the Extract curve dialog was accepted with.
+struct ExtractAnswer {
+  double tolerance = 64.0;
+  double step = 10.0;
 };
 
 enum class ConfirmButtons { YesNo, YesNoCancel };
@@ -82,6 +97,9 @@ class Dialogs {
   /// axis, keeps the dialog open with the words under its field. std::nullopt on Cancel.
   virtual std::optional<AxisValueAnswer> askAxisValues(const QString& title,
                                                        const AxisValueQuestion& question) = 0;
+
+  /// The dialog titled "Extract curve" (see ExtractDialog); std::nullopt on Cancel.
+  virtual std::optional<ExtractAnswer> askExtraction(const ExtractQuestion& question) = 0;
 
   /// Opens the pop-up menu at the global position and returns the chosen action, or nullptr
   /// when the menu was dismissed.

@@ -124,6 +124,7 @@ void TForm1::ShowLoadedPicture() {
   m_state.PointCount = 0;
   ResetAxes(m_state);
   m_history.Clear();
+  m_background.reset();
   m_pointsDrawn = 0;
   forgetPickPixels();
   updateEditMenus();

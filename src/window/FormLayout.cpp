@@ -308,6 +308,11 @@ void TForm1::buildMenus() {
   ForgetAxisValues1 = addItem(PopupMenu2, "&Forget axis values", "ForgetAxisValues1");
   RemoveAxisValue1 = addItem(PopupMenu2, "Remove this axis &value", "RemoveAxisValue1");
   PopupMenu2->addSeparator();
+  ExtractCurve1 = addItem(PopupMenu2, "&Extract this curve", "ExtractCurve1");
+  ExtractMarkers1 = addItem(PopupMenu2, "Extract these &markers", "ExtractMarkers1");
+  SnapToCurve1 = addItem(PopupMenu2, "S&nap to curve", "SnapToCurve1");
+  SnapToCurve1->setCheckable(true);
+  PopupMenu2->addSeparator();
   Undo2 = addItem(PopupMenu2, "&Undo", "Undo2");
   Redo2 = addItem(PopupMenu2, "&Redo", "Redo2");
 }

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include "window/AxisValueDialog.h"
+#include "window/ExtractDialog.h"
 #include "window/PageDialog.h"
 
 namespace zelm {
@@ -264,6 +265,12 @@ bool QtDialogs::askName(const QString& title, const QString& prompt, QString& na
 std::optional<AxisValueAnswer> QtDialogs::askAxisValues(const QString& title,
                                                         const AxisValueQuestion& question) {
   AxisValueDialog dialog(title, question, m_parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.answer();
+}
+
+std::optional<ExtractAnswer> QtDialogs::askExtraction(const ExtractQuestion& question) {
+  ExtractDialog dialog(question, m_parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.answer();
 }

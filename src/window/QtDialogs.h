@@ -73,6 +73,7 @@ class QtDialogs final : public Dialogs {
   bool askName(const QString& title, const QString& prompt, QString& name) override;
   std::optional<AxisValueAnswer> askAxisValues(const QString& title,
                                                const AxisValueQuestion& question) override;
+  std::optional<ExtractAnswer> askExtraction(const ExtractQuestion& question) override;
   QAction* popupMenu(QMenu& menu, const QPoint& globalPos) override;
 
   /// The dialogs as they are set up, made on first use (tests look at their options).

@@ -113,6 +113,7 @@ void TForm1::giveCommandKeys() {
               [this] { return zoomStepBy(1); }),
       zoomKey({QKeySequence(QKeySequence::ZoomOut)}, [this] { return zoomStepBy(-1); }),
       zoomKey({QKeySequence(Qt::CTRL | Qt::Key_0)}, [] { return kActualSizeStep; }),
+      {.keys = {QKeySequence(Qt::Key_S)}, .run = [this] { SnapToCurveClick(); }},
       {.keys = {QKeySequence(Qt::Key_L)},
        .run = [this] { switchLoupe(); },
        .refresh = ViewRefresh::None},
@@ -245,7 +246,7 @@ void TForm1::onImageReleased(Qt::MouseButton button, const QPoint& position,
   QAction* chosen = m_dialogs->popupMenu(*PopupMenu2, globalPos);
   if (chosen == COLOR1) handle([this] { COLOR1Click(); });
   if (chosen == FONT1) handle([this] { FONT1Click(); });
-  if (!runMarkMenuAction(chosen)) runEditMenuAction(chosen);
+  if (!runMarkMenuAction(chosen) && !runExtractMenuAction(chosen)) runEditMenuAction(chosen);
 }
 
 void TForm1::Image1MouseDown(MouseButton button, int x, int y) {
@@ -253,7 +254,15 @@ void TForm1::Image1MouseDown(MouseButton button, int x, int y) {
 }
 
 void TForm1::Image1MouseUp(MouseButton button, int x, int y) {
-  edit([&] { Release(m_state, button, x, y, *this); });
+  if (button == MouseButton::Left && m_snapOn)
+    m_state.SnappedPick = snapped(PicturePoint{x * m_state.ScaleX, y * m_state.ScaleY});
+  try {
+    edit([&] { Release(m_state, button, x, y, *this); });
+  } catch (...) {
+    m_state.SnappedPick.reset();
+    throw;
+  }
+  m_state.SnappedPick.reset();
 }
 
 void TForm1::onListContextMenu(const QPoint& globalPos) {

@@ -196,6 +196,26 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// Runs the action chosen in the view's menu if it is one of the marks' items.
   bool runMarkMenuAction(QAction* chosen);
 
+  // The curves and markers found by their colour (window/ExtractCommands.cpp).
+  void ExtractCurveClick();
+  void ExtractMarkersClick();
+  /// "Snap to curve", from the menu or the key S.
+  void SnapToCurveClick();
+  bool runExtractMenuAction(QAction* chosen);
+  /// The points found, as a new curve made current: one edit, named "<what><curve's name>".
+  void addFoundCurve(const std::vector<PicturePoint>& points, Color stroke,
+                     const std::string& what);
+  /// Where a left click at the picture position puts its point: onto the stroke nearest it
+  /// while Snap to curve is on, the position itself otherwise.
+  PicturePoint snapped(PicturePoint at);
+  /// How far a stroke may lie from a place, 6 view pixels, in picture pixels.
+  double strokeReach() const;
+  Color pictureBackground();
+
+ public:
+  bool snapOn() const { return m_snapOn; }
+
+ private:
   void ApplySettings();
   /// LOAD's frame around a way of choosing the picture: the view disabled, "Save before load?",
   /// then `load`, which returns false when it was cancelled; a cancel or an error leaves the view
@@ -368,6 +388,13 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QAction* BothValuesHere1 = nullptr;
   QAction* ForgetAxisValues1 = nullptr;
   QAction* RemoveAxisValue1 = nullptr;
+  QAction* ExtractCurve1 = nullptr;
+  QAction* ExtractMarkers1 = nullptr;
+  QAction* SnapToCurve1 = nullptr;
+  // "Snap to curve": a left click's point moves onto the centre of the stroke nearest it.
+  bool m_snapOn = false;
+  // The picture's most common colour, found once a picture: the background of every stroke.
+  std::optional<Color> m_background;
   // Where the view's menu opened, in picture pixels: the place of a mark made from it.
   PicturePoint m_menuPlace;
 };

@@ -150,7 +150,9 @@ void TForm1::onImageHovered(const QPoint& position) {
     return;
   }
   // The position a release there records.
-  const PicturePoint point{position.x() * m_state.ScaleX, position.y() * m_state.ScaleY};
+  // The position a release there records, on the curve while Snap to curve is on.
+  const PicturePoint point =
+      snapped(PicturePoint{position.x() * m_state.ScaleX, position.y() * m_state.ScaleY});
   m_loupe->showAt(m_picture.bitmap(), point, ReadLoupe(m_state, point, rounded()),
                   Image1->mapTo(ScrollBox1->viewport(), position));
 }

@@ -137,6 +137,16 @@ std::optional<AxisValueAnswer> ScriptedDialogs::askAxisValues(const QString& tit
   return take(valueAnswers);
 }
 
+std::optional<ExtractAnswer> ScriptedDialogs::askExtraction(const ExtractQuestion& question) {
+  called(QStringLiteral("extract"));
+  extractQuestions.push_back(question);
+  if (extractAnswers.empty()) {
+    unexpected << QStringLiteral("extract dialog");
+    return std::nullopt;
+  }
+  return take(extractAnswers);
+}
+
 QAction* ScriptedDialogs::popupMenu(QMenu& menu, const QPoint& globalPos) {
   called(QStringLiteral("popup"));
   QStringList items;

@@ -61,6 +61,9 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<AxisValueAnswer>> valueAnswers;
   QStringList valueCalls;
   std::vector<AxisValueQuestion> valueQuestions;
+  /// The Extract curve dialog's answers (std::nullopt cancels it) and its questions.
+  std::deque<std::optional<ExtractAnswer>> extractAnswers;
+  std::vector<ExtractQuestion> extractQuestions;
   std::deque<std::optional<PageChoice>> pageAnswers;
 
   // Records.
@@ -92,6 +95,7 @@ class ScriptedDialogs final : public Dialogs {
   bool askName(const QString& title, const QString& prompt, QString& name) override;
   std::optional<AxisValueAnswer> askAxisValues(const QString& title,
                                                const AxisValueQuestion& question) override;
+  std::optional<ExtractAnswer> askExtraction(const ExtractQuestion& question) override;
   QAction* popupMenu(QMenu& menu, const QPoint& globalPos) override;
 
   /// The texts of the error boxes shown so far.

@@ -257,7 +257,7 @@ void WindowEdits::menusNameWhatTheyUndoAndRedo() {
   w.rightDrag({40, 282}, {520, 282});
   QCOMPARE(itemText(w, "Undo1"), QStringLiteral("&Undo X axis"));
   // The menu that followed the drag already offered its undo.
-  QCOMPARE(w.dialogs().popups.back().items.mid(8),
+  QCOMPARE(w.dialogs().popups.back().items.mid(12),
            QStringList({QStringLiteral("&Undo X axis"), QStringLiteral("&Redo")}));
   // Back over the X axis, the delete, both points and the scale rows, which come back into
   // their fields.

@@ -208,8 +208,10 @@ void WindowLayout::menus() {
                         QStringLiteral("BothValuesHere1: &Both values here..."),
                         QStringLiteral("ForgetAxisValues1: &Forget axis values"),
                         QStringLiteral("RemoveAxisValue1: Remove this axis &value"),
-                        QStringLiteral(": "), QStringLiteral("Undo2: &Undo"),
-                        QStringLiteral("Redo2: &Redo")}));
+                        QStringLiteral(": "), QStringLiteral("ExtractCurve1: &Extract this curve"),
+                        QStringLiteral("ExtractMarkers1: Extract these &markers"),
+                        QStringLiteral("SnapToCurve1: S&nap to curve"), QStringLiteral(": "),
+                        QStringLiteral("Undo2: &Undo"), QStringLiteral("Redo2: &Redo")}));
   // Nothing to undo or redo yet, the limit on, one curve that cannot be removed.
   for (const char* name : {"Undo1", "Redo1", "Undo2", "Redo2", "RemoveCurve1"})
     QVERIFY2(!w.form().findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);

@@ -102,13 +102,15 @@ void WindowStory::typicalUse() {
   QCOMPARE(d.popups.size(), 1u);
   QCOMPARE(d.popups[0].menu, QStringLiteral("PopupMenu2"));
   QCOMPARE(d.popups[0].globalPos, w.image1()->mapToGlobal(QPoint(100, 300)));
-  // The menu's own items, the marks' (no mark is near to remove), then the undo of what the
-  // drag did, with nothing to redo.
+  // The menu's own items, the marks' (no mark is near to remove), the extraction's, then the
+  // undo of what the drag did, with nothing to redo.
   QCOMPARE(
       d.popups[0].items,
       QStringList({QStringLiteral("COLOR"), QStringLiteral("FONT"), QString(),
                    QStringLiteral("&X value here..."), QStringLiteral("&Y value here..."),
                    QStringLiteral("&Both values here..."), QStringLiteral("&Forget axis values"),
+                   QString(), QStringLiteral("&Extract this curve"),
+                   QStringLiteral("Extract these &markers"), QStringLiteral("S&nap to curve"),
                    QString(), QStringLiteral("&Undo Y axis"), QStringLiteral("&Redo")}));
 
   // 3. A right drag along the horizontal axis: the X axis through the press.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "model/DigitizerState.h"
 #include "runtime/IntText.h"
@@ -68,6 +69,28 @@ Color NextCurveColor(const Document& document) {
   }
   const auto fewest = std::min_element(uses.begin(), uses.end());
   return kCurvePalette[static_cast<std::size_t>(fewest - uses.begin())];
+}
+
+Color NextCurveColorLike(const Document& document, Color wanted) {
+  const auto channel = [](Color c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  std::optional<Color> best;
+  int bestDistance = 0;
+  for (const Color candidate : kCurvePalette) {
+    bool taken = document.PenColor == candidate;
+    for (int curve = 0; curve < static_cast<int>(document.Curves.size()); ++curve)
+      taken = taken || CurveDrawColor(document, curve) == candidate;
+    if (taken) continue;
+    int distance = 0;
+    for (const int shift : {0, 8, 16}) {
+      const int d = channel(candidate, shift) - channel(wanted, shift);
+      distance += d * d;
+    }
+    if (!best || distance < bestDistance) {
+      best = candidate;
+      bestDistance = distance;
+    }
+  }
+  return best.value_or(NextCurveColor(document));
 }
 
 void AddCurve(Document& document, const std::string& name, Color color) {

@@ -47,6 +47,10 @@ std::string NextCurveName(const Document& document);
 /// are taken, the one the fewest curves have.
 Color NextCurveColor(const Document& document);
 
+/// The palette's colour nearest the wanted one that no curve has yet (NextCurveColor once every
+/// one is taken): a curve found by its colour looks like it where the palette allows.
+Color NextCurveColorLike(const Document& document, Color wanted);
+
 /// Adds a curve behind the others and makes it the current one.
 void AddCurve(Document& document, const std::string& name, Color color);
 
