@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
 #include <QTest>
@@ -118,6 +119,7 @@ void WindowExtract::theExtractDialogStartsOnTheDefaults() {
   question.around.setPixelColor(3, 1, Qt::black);
   question.around.setPixelColor(4, 1, QColor(128, 128, 128));
   question.around.setPixelColor(5, 1, Qt::red);
+  question.around.setPixelColor(4, 2, QColor(150, 110, 110));  // a grey tinged with red
   ExtractDialog dialog(question);
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Extract curve"));
   QCOMPARE(dialog.toleranceBox()->value(), 64);
@@ -134,6 +136,20 @@ void WindowExtract::theExtractDialogStartsOnTheDefaults() {
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QCOMPARE(dialog.answer().tolerance, 64.0);
   QCOMPARE(dialog.answer().step, 10.0);
+
+  QCOMPARE(dialog.preview().pixelColor(4, 2), QColor(Qt::black));
+
+  // A tighter tolerance leaves the tinged grey out of the preview, the pure mixes in; Escape
+  // cancels.
+  ExtractDialog again(question);
+  again.toleranceBox()->setValue(10);
+  QVERIFY(again.preview().pixelColor(4, 2) != QColor(Qt::black));
+  QCOMPARE(again.preview().pixelColor(4, 1), QColor(Qt::black));
+  again.show();
+  QApplication::setActiveWindow(&again);
+  QVERIFY(QTest::qWaitForWindowActive(&again));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QCOMPARE(again.result(), int(QDialog::Rejected));
 }
 
 void WindowExtract::snapToCurveMovesAClickOntoTheStroke() {
@@ -147,7 +163,13 @@ void WindowExtract::snapToCurveMovesAClickOntoTheStroke() {
   QTest::keyClick(w.listBox1(), Qt::Key_S);
   QVERIFY(w.form().snapOn());
   QVERIFY(snap->isChecked());
-  // 4 view pixels below the line's centre: the point lands on it.
+  // 4 view pixels below the line's centre: the loupe reads the point on the line, and the click
+  // puts it there.
+  QMouseEvent move(QEvent::MouseMove, QPointF(300, 204), w.image1()->mapToGlobal(QPointF(300, 204)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w.image1(), &move);
+  QCOMPARE(w.form().loupe().reading().line, QStringLiteral("P0=( 250 ; 280 )"));
+  QCOMPARE(w.form().loupe().reading().position, QStringLiteral("300 ; 200"));
   w.leftClick({300, 204});
   QCOMPARE(w.listLines(), QStringList({QStringLiteral("P0=( 250 ; 280 )")}));
   // Nothing near: the click's own place.
