@@ -171,7 +171,7 @@ std::vector<BlobPixel> BlobPixels(const PixelSource& source, PixelRect bounds, P
   return pixels;
 }
 
-std::vector<PicturePoint> SplitBlob(std::span<const BlobPixel> pixels, int parts) {
+std::vector<PicturePoint> SplitBlob(std::span<const BlobPixel> pixels, int count) {
   double weight = 0.0, mx = 0.0, my = 0.0;
   for (const BlobPixel& p : pixels) {
     weight += p.share;
@@ -181,7 +181,7 @@ std::vector<PicturePoint> SplitBlob(std::span<const BlobPixel> pixels, int parts
   if (pixels.empty() || weight <= 0.0) return {};
   mx /= weight;
   my /= weight;
-  if (parts <= 1 || pixels.size() < static_cast<std::size_t>(parts)) return {{mx, my}};
+  if (count <= 1 || pixels.size() < static_cast<std::size_t>(count)) return {{mx, my}};
 
   // The longest direction: the principal axis of the pixels' spread.
   double sxx = 0.0, syy = 0.0, sxy = 0.0;
@@ -200,24 +200,24 @@ std::vector<PicturePoint> SplitBlob(std::span<const BlobPixel> pixels, int parts
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return along(a) < along(b); });
 
-  const auto count = static_cast<std::size_t>(parts);
+  const auto groups = static_cast<std::size_t>(count);
   std::vector<int> group(pixels.size(), 0);
   double before = 0.0;
   for (const std::size_t i : order) {
     const double middle = (before + 0.5 * pixels[i].share) / weight;
-    group[i] = std::min(parts - 1, static_cast<int>(middle * parts));
+    group[i] = std::min(count - 1, static_cast<int>(middle * count));
     before += pixels[i].share;
   }
-  std::vector<PicturePoint> centres(count);
+  std::vector<PicturePoint> centres(groups);
   const auto centresOfGroups = [&] {
-    std::vector<double> w(count, 0.0), sx(count, 0.0), sy(count, 0.0);
+    std::vector<double> w(groups, 0.0), sx(groups, 0.0), sy(groups, 0.0);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       const auto g = static_cast<std::size_t>(group[i]);
       w[g] += pixels[i].share;
       sx[g] += pixels[i].share * pixels[i].x;
       sy[g] += pixels[i].share * pixels[i].y;
     }
-    for (std::size_t g = 0; g < count; ++g) {
+    for (std::size_t g = 0; g < groups; ++g) {
       if (w[g] > 0.0) centres[g] = {sx[g] / w[g], sy[g] / w[g]};
     }
   };
@@ -227,7 +227,7 @@ std::vector<PicturePoint> SplitBlob(std::span<const BlobPixel> pixels, int parts
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       int nearest = group[i];
       double best = std::numeric_limits<double>::infinity();
-      for (std::size_t g = 0; g < count; ++g) {
+      for (std::size_t g = 0; g < groups; ++g) {
         const double dx = pixels[i].x - centres[g].x, dy = pixels[i].y - centres[g].y;
         const double d = dx * dx + dy * dy;
         if (d < best) {

@@ -42,8 +42,8 @@ struct BlobPixel {
 std::vector<BlobPixel> BlobPixels(const PixelSource& source, PixelRect bounds, PixelPosition first,
                                   const StrokeShare& share);
 
-/// The share-weighted centres of the `parts` groups the blob's pixels fall into, from left to
+/// The share-weighted centres of the `count` groups the blob's pixels fall into, from left to
 /// right: k-means begun from slices of equal weight along the blob's longest direction.
-std::vector<PicturePoint> SplitBlob(std::span<const BlobPixel> pixels, int parts);
+std::vector<PicturePoint> SplitBlob(std::span<const BlobPixel> pixels, int count);
 
 }  // namespace zelm

@@ -69,9 +69,9 @@ std::vector<PicturePoint> FindMarkers(const PixelSource& source, PicturePoint ne
     }
   });
   for (const auto& [blob, count] : touching) {
-    const std::vector<PicturePoint> parts =
+    const std::vector<PicturePoint> split =
         SplitBlob(BlobPixels(source, blob.bounds, blob.first, share), count);
-    points.insert(points.end(), parts.begin(), parts.end());
+    points.insert(points.end(), split.begin(), split.end());
   }
   std::sort(points.begin(), points.end(),
             [](PicturePoint a, PicturePoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });

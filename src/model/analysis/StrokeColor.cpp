@@ -27,7 +27,7 @@ double RgbDistance(Color a, Color b) {
   return std::sqrt(d.red * d.red + d.green * d.green + d.blue * d.blue);
 }
 
-/// How far a pixel must lie from the background to be taken for part of a stroke.
+/// How far a pixel must lie from the background to be taken for a stroke's.
 constexpr double kNotBackground = kDefaultColorTolerance / 2.0;
 /// How far around the nearest such pixel the stroke's core is looked for.
 constexpr std::int32_t kCoreReach = 3;

@@ -231,7 +231,7 @@ class Follower {
   }
   /// Whether the run is lighter than the stroke and cut off by another colour or the picture's
   /// edge: the rest of the section is hidden, and the run's centre is not the stroke's.
-  bool partlyHidden(const Run& run) const {
+  bool halfHidden(const Run& run) const {
     // Lighter than a section square to the stroke, which no slope makes lighter still.
     return m_recent.size() >= 3 && (run.hiddenBefore || run.hiddenAfter) &&
            run.weight < 0.75 * m_width;
@@ -241,7 +241,7 @@ class Follower {
   /// The centre of the stroke in a run heavier than the stroke alone, where another stroke of the
   /// colour touches it: the stroke's weight taken from the end nearer the course, if that lies
   /// nearer the course than the run's centre.
-  Run ownPart(std::span<const float> shares, const Run& run, const Course& course) const;
+  Run ownSection(std::span<const float> shares, const Run& run, const Course& course) const;
   /// The first line after `line`, within the gap allowed, where the stroke goes on along its
   /// course alone: the far side of a crossing.
   std::optional<std::int32_t> continuation(std::int32_t line, double gap);
@@ -261,7 +261,7 @@ class Follower {
   std::optional<std::int32_t> m_bridgeTo;
   bool m_switched = false;
   int m_turns = 0;
-  bool m_lostHidden = false;  ///< whether a run since the last node was left out as partly hidden
+  bool m_lostHidden = false;  ///< whether a run since the last node was left out as half hidden
   double m_travelled = 0.0;
   std::vector<PicturePoint> m_found;
   std::vector<TailNode> m_tail;    ///< the last nodes found, with their weights
@@ -296,11 +296,11 @@ bool Follower::run() {
     const Run* run = NearestRun(runs, course.at, Gate(course.slope, gap));
     if (!run) continue;
     if (!tall(*run, course.slope)) {
-      if (partlyHidden(*run)) {
+      if (halfHidden(*run)) {
         m_lostHidden = true;
         continue;
       }
-      if (accept(line, ownPart(lineShares, *run, course), course.slope)) return true;
+      if (accept(line, ownSection(lineShares, *run, course), course.slope)) return true;
       continue;
     }
     // More of the colour than the stroke: bridge a crossing along the course; follow a turn
@@ -341,7 +341,8 @@ bool Follower::accept(std::int32_t line, const Run& run, double slope) {
   return m_travelled > 4.0 * (m_width + 3.0) && Distance(point, m_origin) < std::max(1.5, m_width);
 }
 
-Run Follower::ownPart(std::span<const float> shares, const Run& run, const Course& course) const {
+Run Follower::ownSection(std::span<const float> shares, const Run& run,
+                         const Course& course) const {
   const double expected = m_width * std::sqrt(1.0 + course.slope * course.slope);
   if (m_recent.size() < 3 || run.weight <= 1.15 * expected + 0.25) return run;
   const double fromBegin = CentreOfEnd(shares, run, expected, 1);
@@ -349,10 +350,10 @@ Run Follower::ownPart(std::span<const float> shares, const Run& run, const Cours
   const double own =
       std::abs(fromBegin - course.at) <= std::abs(fromEnd - course.at) ? fromBegin : fromEnd;
   if (std::abs(own - course.at) >= std::abs(run.centre - course.at)) return run;
-  Run part = run;
-  part.centre = own;
-  part.weight = expected;
-  return part;
+  Run section = run;
+  section.centre = own;
+  section.weight = expected;
+  return section;
 }
 
 std::optional<std::int32_t> Follower::continuation(std::int32_t line, double gap) {

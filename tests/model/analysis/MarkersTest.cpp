@@ -30,8 +30,8 @@ void ExpectPoints(const std::vector<PicturePoint>& actual,
   }
 }
 
-// A comb whose teeth join in its last row, an arch whose legs part, a V whose arms join in its
-// point, a faint speck and a bar on the right edge.
+// A comb whose teeth join in its last row, an arch on two legs, a V whose arms join in its point,
+// a faint dot and a bar on the right edge.
 // clang-format off
 const std::vector<std::string> kBlobs = {
     "#.#.#.###.#",
@@ -108,7 +108,7 @@ TEST(Blobs, HaveTheirPixels) {
 struct SplitCase {
   std::string Name;
   std::vector<std::string> Rows;
-  int Parts;
+  int Count;
   std::vector<PicturePoint> Centres;
 };
 void PrintTo(const SplitCase& c, std::ostream* os) {
@@ -139,17 +139,17 @@ const std::vector<SplitCase> kSplitCases = {
     {"FaintEdgesCountByTheirShare",
      {"##-.##-"},
      2, {{1.5 / 2.25, 0}, {(4 + 5 + 6 * 0.25) / 2.25, 0}}},
-    {"OnePartIsTheCentroid",
+    {"OneGroupIsTheCentroid",
      {"###",
       "#.."},
      1, {{0.75, 0.25}}},
-    {"FewerPixelsThanPartsIsTheCentroid", {"##"}, 3, {{0.5, 0}}},
+    {"FewerPixelsThanGroupsIsTheCentroid", {"##"}, 3, {{0.5, 0}}},
 };
 // clang-format on
 
 class SplitsBlobs : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitsBlobs, IntoTheirParts) {
+TEST_P(SplitsBlobs, IntoTheirGroups) {
   const SplitCase& c = GetParam();
   std::vector<BlobPixel> pixels;
   for (std::size_t y = 0; y < c.Rows.size(); ++y) {
@@ -158,7 +158,7 @@ TEST_P(SplitsBlobs, IntoTheirParts) {
       if (ch != '.') pixels.push_back({std::int32_t(x), std::int32_t(y), ch == '#' ? 1.0f : 0.25f});
     }
   }
-  ExpectPoints(SplitBlob(pixels, c.Parts), c.Centres);
+  ExpectPoints(SplitBlob(pixels, c.Count), c.Centres);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blobs, SplitsBlobs, ::testing::ValuesIn(kSplitCases),
@@ -169,7 +169,7 @@ TEST(SplitsBlobs, NothingIntoNothing) {
 }
 
 // Squares of 3 x 3: one at (2, 2); one with a column of half ink on its right; a ring; two side
-// by side; a blue one; a 4 x 4 one; two corner to corner; a speck; a line; another square.
+// by side; a blue one; a 4 x 4 one; two corner to corner; a dot; a line; another square.
 // clang-format off
 const std::vector<std::string> kMarkers = {
     "..........................................",

@@ -1,6 +1,6 @@
 // A sine curve drawn anti-aliased, each pixel's coverage counted on 8 x 8 points, traced from its
 // middle with the background and stroke colour found on the picture, and measured against the
-// true curve: its steep parts (slope up to 1.83) are followed row by row.
+// true curve: where it is steep (slope up to 1.83) it is followed row by row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@ double Sine(double x) {
   return 50.0 + 35.0 * std::sin(2.0 * std::numbers::pi * (x - kFrom) / 120.0 + 0.4);
 }
 
-/// The true curve as a polyline of 11001 points, a fiftieth of a pixel apart in x.
+/// The true curve as a polyline of 11001 points, one every fiftieth of a pixel in x.
 std::vector<PicturePoint> TrueCurve() {
   std::vector<PicturePoint> curve;
   for (int i = 0; i <= 11000; ++i) {

@@ -41,10 +41,10 @@ std::vector<PicturePoint> Level(int from, int to, double y) {
   return points;
 }
 
-std::vector<PicturePoint> Joined(std::initializer_list<std::vector<PicturePoint>> parts) {
+std::vector<PicturePoint> Joined(std::initializer_list<std::vector<PicturePoint>> pieces) {
   std::vector<PicturePoint> points;
-  for (const auto& part : parts)
-    points.insert(points.end(), part.begin(), part.end());
+  for (const auto& piece : pieces)
+    points.insert(points.end(), piece.begin(), piece.end());
   return points;
 }
 
