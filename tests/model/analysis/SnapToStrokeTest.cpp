@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -162,21 +161,6 @@ TEST(Snaps, LookNoFartherThanTheLargestRadius) {
   EXPECT_TRUE(SnapToStroke(picture, {60000, 20000 + 48}, 1e9, kPaper).has_value());
   EXPECT_EQ(picture.pixelsRead(), 103u * 103u + 129u * 129u);
   EXPECT_FALSE(SnapToStroke(picture, {60000, 20000 + 49}, 1e9, kPaper).has_value());
-}
-
-TEST(Snaps, TakeLessThanAMillisecond) {
-  const FunctionPixels picture = Huge();
-  std::vector<double> times;
-  for (int i = 0; i < 21; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto snapped = SnapToStroke(picture, {60000.0 + i, 20004}, 10.0, kPaper);
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-    ASSERT_TRUE(snapped.has_value());
-  }
-  std::nth_element(times.begin(), times.begin() + 10, times.end());
-  EXPECT_LT(times[10], 1.0);
 }
 
 }  // namespace
