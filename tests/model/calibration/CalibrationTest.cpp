@@ -27,6 +27,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+// The library's temporary buffers take the form that returns null: it must come from the same
+// heap as the rest, since every form is freed by the delete below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++g_allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
 // GCC inlines these into every delete of the file and then takes the free for one of a pointer
 // from operator new: these two are the pair, so the warning does not apply.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -37,6 +43,9 @@ void operator delete(void* p) noexcept {
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 #if defined(__GNUC__) && !defined(__clang__)
