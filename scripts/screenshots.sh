@@ -13,7 +13,9 @@
 #                               docs/images/curves.png (two curves in their colours, after
 #                               Unlimited points, undo and redo, and New curve), and
 #                               docs/images/marks.png (the guide's chart of years read from
-#                               marks at its ticks, without axes)
+#                               marks at its ticks, without axes), and
+#                               docs/images/extract.png (a curve found by its colour with
+#                               Extract this curve, its points the current curve)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -138,6 +140,32 @@ xdotool mousemove --window "$drive_win" 716 120
 drive_shots=$work/shots drive_shot marks
 drive_exit
 
+# A curve found by its colour: on the chart of extract_chart.py, both axes and the scale rows,
+# the picture's menu opened next to the blue curve, "Extract this curve" (e), a step of 40
+# pixels typed into its dialog (Alt+S) so that the points' labels stay apart, Return; the pointer
+# resting on the list.
+python3 tests/e2e/extract_chart.py fixture "$work/extract.bmp"
+eval "$(python3 tests/e2e/extract_chart.py plan)"
+drive_start build/bin/zelm "$work/extract"
+drive_load "$work/extract.bmp"
+drive_axes
+drive_settings
+# shellcheck disable=SC2086,SC2154 # the plan's coordinates are words
+drive_view_menu $curve_menu
+menu=$drive_found
+xdotool key e
+drive_poll "the picture's menu to close" drive_window_gone "$menu"
+drive_wait_window "Extract curve"
+dialog=$drive_found
+xdotool key --clearmodifiers alt+s ctrl+a
+xdotool type --delay 10 40
+drive_settle_window "$dialog"
+xdotool key Return
+drive_poll "the Extract curve dialog to close" drive_window_gone "$dialog"
+xdotool mousemove --window "$drive_win" 716 120
+drive_shots=$work/shots drive_shot extract
+drive_exit
+
 # Without their time stamps, so that the same window gives the same files.
 keep() { convert-im6.q16 "$work/shots/$1.png" -strip "docs/images/$2.png"; }
 keep after-load step-1-load
@@ -150,6 +178,7 @@ keep zoomed-pick zoomed-pick
 keep pdf-page pdf-page
 keep curves curves
 keep marks marks
+keep extract extract
 # The annotated picture as SAVE wrote it, at its own size.
 convert-im6.q16 "$work/chart-digitized.bmp" -strip docs/images/step-5-saved-picture.png
 echo "== the saved coordinate file, $work/chart-digitized.txt:"
