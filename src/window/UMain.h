@@ -52,7 +52,9 @@ struct OfferedPicture;
 /// controls; FileCommands.cpp holds LOAD, SAVE and EXIT with the paste, the drop and the file of
 /// the command line; PointAndDrawingOptions.cpp the list's and the view's menus and the check
 /// boxes; EditCommands.cpp the one path of every edit, undo and redo, the curves and the point
-/// limit's switch; ZoomAndLoupe.cpp the window's growth, the view's zoom and the loupe.
+/// limit's switch; MarkCommands.cpp the calibration marks; ExtractCommands.cpp the curves and
+/// markers found by their colour and the snap; ZoomAndLoupe.cpp the window's growth, the view's
+/// zoom and the loupe.
 class TForm1 final : public QWidget, public GestureSink, public AnnotationSources {
   Q_OBJECT
  public:
