@@ -229,6 +229,12 @@ class Follower {
     return run.weight > 1.35 * expected + 0.35 ||
            run.end - run.begin > 2.0 * (expected + std::abs(slope)) + 3.0;
   }
+  /// Whether the run holds too little of the colour to be a section of the stroke once its width
+  /// is known.
+  bool faint(const Run& run) const {
+    return m_recent.size() >= 3 && !run.hiddenBefore && !run.hiddenAfter &&
+           run.weight < 0.3 * m_width;
+  }
   /// Whether the run is lighter than the stroke and cut off by another colour or the picture's
   /// edge: the rest of the section is hidden, and the run's centre is not the stroke's.
   bool halfHidden(const Run& run) const {
@@ -295,6 +301,9 @@ bool Follower::run() {
     const std::vector<Run> runs = RunsOf(lineShares);
     const Run* run = NearestRun(runs, course.at, Gate(course.slope, gap));
     if (!run) continue;
+    // A run far lighter than the stroke's section is no part of it (a faint grid line of a
+    // colour on the same mix, met past the stroke's end): the line counts as a gap.
+    if (faint(*run)) continue;
     if (!tall(*run, course.slope)) {
       if (halfHidden(*run)) {
         m_lostHidden = true;

@@ -375,5 +375,16 @@ TEST(TraceCurve, OfASpotIsNothing) {
   EXPECT_TRUE(TraceCurve(table, {1, 1}, kInk, kPaper).empty());
 }
 
+TEST(FollowsTheStroke, NotOntoAFaintLineOfItsMixPastItsEnd) {
+  // A stroke three pixels thick ends at x = 9; a line of a quarter of its ink (a light grid
+  // line, which lies on the same mix of ink and paper) goes on along its centre.
+  const PixelTable table({"....................", "##########..........", "##########----------",
+                          "##########..........", "...................."});
+  const std::vector<PicturePoint> trace = Follow(table, {5, 2}, 12);
+  ASSERT_FALSE(trace.empty());
+  for (const PicturePoint point : trace)
+    EXPECT_LE(point.x, 9.5) << "followed past the stroke's end to x = " << point.x;
+}
+
 }  // namespace
 }  // namespace zelm
