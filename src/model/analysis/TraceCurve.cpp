@@ -462,8 +462,27 @@ std::vector<PicturePoint> FollowStroke(const PixelSource& source, PicturePoint s
   Follower backward(lines, maxGap, width, originPoint, reading, -1, std::move(seed));
   backward.run();
   const std::vector<PicturePoint>& behind = backward.found();
+
+  // Ahead again with the course the trace had behind the start, when the first try ahead
+  // stopped before it had a course of its own (at a dash's end just past the start, say).
+  std::vector<PicturePoint> again;
+  if (ahead.size() + 1 < kFitNodes && behind.size() >= 3) {
+    std::vector<Node> course;
+    for (const PicturePoint& point : behind) {
+      const Node node = FromPicture(reading, point);
+      if (node.u >= (course.empty() ? origin.u : course.back().u) || course.size() + 1 >= kFitNodes)
+        break;
+      course.push_back(node);
+    }
+    std::reverse(course.begin(), course.end());
+    course.push_back(origin);
+    Follower retry(lines, maxGap, width, originPoint, reading, 1, std::move(course));
+    retry.run();
+    if (retry.found().size() > ahead.size()) again = retry.found();
+  }
   trace.insert(trace.begin(), behind.rbegin(), behind.rend());
-  trace.insert(trace.end(), ahead.begin(), ahead.end());
+  const std::vector<PicturePoint>& onward = again.empty() ? ahead : again;
+  trace.insert(trace.end(), onward.begin(), onward.end());
   if (trace.back().x < trace.front().x) std::reverse(trace.begin(), trace.end());
   return trace;
 }

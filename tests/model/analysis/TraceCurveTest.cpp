@@ -355,6 +355,24 @@ TEST(TraceCurve, BridgesGapsUpToTheFractionOfTheWidth) {
             (std::vector<PicturePoint>{{4, 1}, {7, 1}}));
 }
 
+TEST(TraceCurve, FromADashsEndGoesOnWithTheCourseBehindIt) {
+  // A dashed line climbing one pixel in two: dashes of 8 columns, gaps of 3. Started on the
+  // last pixel of the first dash, the trace has no course ahead yet at the gap; it takes the one
+  // it found behind the start and crosses every gap to the far end.
+  std::vector<std::string> rows(24, std::string(44, '.'));
+  for (int x = 0; x < 44; ++x) {
+    if (x % 11 < 8) rows[static_cast<std::size_t>(2 + x / 2)][static_cast<std::size_t>(x)] = '#';
+  }
+  const PixelTable table(rows);
+  TraceSettings settings;
+  settings.step = 1.0;
+  settings.maxGapFraction = 4.0 / 44.0;
+  const std::vector<PicturePoint> trace = TraceCurve(table, {7, 5.5}, kInk, kPaper, settings);
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_LE(trace.front().x, 1.0);
+  EXPECT_GE(trace.back().x, 40.0);
+}
+
 TEST(TraceCurve, TakesTheToleranceForTheShares) {
   // 'x' is half ink moved 48.7 off the mixes of ink and paper.
   auto legend = test::InkLegend();
