@@ -214,8 +214,39 @@ class Follower {
   const std::vector<PicturePoint>& found() const { return m_found; }
 
  private:
-  std::span<const float> shares(std::int32_t line) {
-    return m_reading == Lines::Columns ? m_lines.column(line) : m_lines.row(line);
+  /// A line's shares and its runs, of which those within `gate` of the course are the whole
+  /// line's: only a window about the course is read, and all of the line where a run near the
+  /// course reaches the window's edge.
+  struct LineRuns {
+    std::span<const float> shares;
+    std::vector<Run> runs;
+  };
+  LineRuns runsNear(std::int32_t line, const Course& course, double gate) {
+    const std::int32_t length = m_reading == Lines::Columns ? m_lines.height() : m_lines.width();
+    const double reach = gate + 3.0 * m_width * std::sqrt(1.0 + course.slope * course.slope) + 8.0;
+    if (std::isfinite(course.at) && reach < length) {
+      const double low = std::clamp(std::floor(course.at - reach), 0.0, double(length));
+      const double high = std::clamp(std::ceil(course.at + reach) + 1.0, low, double(length));
+      const auto from = static_cast<std::int32_t>(low), to = static_cast<std::int32_t>(high);
+      const std::span<const float> window = m_reading == Lines::Columns
+                                                ? m_lines.column(line, from, to)
+                                                : m_lines.row(line, from, to);
+      WindowRuns found = RunsIn(window, from, to);
+      bool whole = true;
+      LineRuns near{window, {}};
+      for (std::size_t i = 0; i < found.runs.size(); ++i) {
+        if (!found.cut[i]) {
+          near.runs.push_back(found.runs[i]);
+        } else if (DistanceTo(found.runs[i], course.at) <= gate) {
+          whole = false;
+          break;
+        }
+      }
+      if (whole) return near;
+    }
+    const std::span<const float> all =
+        m_reading == Lines::Columns ? m_lines.column(line) : m_lines.row(line);
+    return {all, RunsOf(all)};
   }
   std::int32_t lineCount() const {
     return m_reading == Lines::Columns ? m_lines.width() : m_lines.height();
@@ -297,9 +328,9 @@ bool Follower::run() {
     m_line = line;
     if (m_bridgeTo && (*m_bridgeTo - line) * m_direction > 0) continue;
     m_bridgeTo.reset();
-    const std::span<const float> lineShares = shares(line);
-    const std::vector<Run> runs = RunsOf(lineShares);
-    const Run* run = NearestRun(runs, course.at, Gate(course.slope, gap));
+    const double gate = Gate(course.slope, gap);
+    const LineRuns near = runsNear(line, course, gate);
+    const Run* run = NearestRun(near.runs, course.at, gate);
     if (!run) continue;
     // A run far lighter than the stroke's section is no part of it (a faint grid line of a
     // colour on the same mix, met past the stroke's end): the line counts as a gap.
@@ -309,7 +340,7 @@ bool Follower::run() {
         m_lostHidden = true;
         continue;
       }
-      if (accept(line, ownSection(lineShares, *run, course), course.slope)) return true;
+      if (accept(line, ownSection(near.shares, *run, course), course.slope)) return true;
       continue;
     }
     // More of the colour than the stroke: bridge a crossing along the course; follow a turn
@@ -370,8 +401,9 @@ std::optional<std::int32_t> Follower::continuation(std::int32_t line, double gap
     const std::int32_t next = line + j * m_direction;
     if (!inside(next)) break;
     const Course course = Predict(m_recent, next);
-    const std::vector<Run> runs = RunsOf(shares(next));
-    const Run* run = NearestRun(runs, course.at, Gate(course.slope, gap + j));
+    const double gate = Gate(course.slope, gap + j);
+    const LineRuns near = runsNear(next, course, gate);
+    const Run* run = NearestRun(near.runs, course.at, gate);
     if (run && !tall(*run, course.slope)) return next;
   }
   return std::nullopt;

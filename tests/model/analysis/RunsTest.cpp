@@ -76,6 +76,23 @@ TEST_P(Runs, HoldTheirWeightedCentres) {
 INSTANTIATE_TEST_SUITE_P(Lines, Runs, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return info.param.Name; });
 
+TEST(RunsIn, AWindowHoldsTheLinesRunsAndTellsWhichItCuts) {
+  const std::vector<float> shares = SharesOf("#..oo.-#+.b##.");
+  const std::vector<zelm::Run> whole = RunsOf(shares);
+  ASSERT_EQ(whole.size(), 4u);
+  // Pixels 4 .. 11: the run at 3 .. 4 and the one from 11 on go on past the window.
+  const WindowRuns window = RunsIn(shares, 4, 12);
+  ASSERT_EQ(window.runs.size(), 3u);
+  EXPECT_EQ(window.cut, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(window.runs[1], whole[2]);
+  EXPECT_EQ(window.runs[0].begin, 4);
+  EXPECT_EQ(window.runs[2].end, 12);
+  // At the line's ends a run reaching the window's edge is whole.
+  const WindowRuns ends = RunsIn(shares, 0, 14);
+  EXPECT_EQ(ends.runs, whole);
+  EXPECT_EQ(ends.cut, std::vector<bool>(4, false));
+}
+
 // Nine columns: bands of two, the last one column wide.
 // clang-format off
 const std::vector<std::string> kNineColumns = {
@@ -116,6 +133,44 @@ TEST(LineShares, ReadEachPixelOnceForColumnsInOrder) {
     lines.column(x);
   // Back again, every band but the last one, which is still held.
   EXPECT_EQ(table.pixelsRead(), 27u + 24u);
+}
+
+TEST(LineShares, ReadOnlyTheWindowAskedFor) {
+  // clang-format off
+  const std::vector<std::string> rows = {
+      "#.o-.+#.",
+      ".#.o-b+#",
+      "b.#.o-.+",
+      "#.o-.+#.",
+      ".#.o-b+#",
+      "b.#.o-.+",
+  };
+  // clang-format on
+  const PixelTable table(rows);
+  LineShares lines(table, StrokeShare(kInk, kPaper));
+  const std::vector<float> column = SharesOf(ColumnOf(rows, 3));
+  std::span<const float> read = lines.column(3, 2, 4);
+  EXPECT_EQ(table.pixelsRead(), 2u * 2u);  // rows 2 and 3 of the band of columns 2 and 3
+  EXPECT_EQ(std::vector<float>(read.begin() + 2, read.begin() + 4),
+            std::vector<float>(column.begin() + 2, column.begin() + 4));
+  // Widened: only the rows not yet read.
+  read = lines.column(2, 1, 5);
+  EXPECT_EQ(table.pixelsRead(), 4u + 2u * 2u);
+  const std::vector<float> left = SharesOf(ColumnOf(rows, 2));
+  EXPECT_EQ(std::vector<float>(read.begin() + 1, read.begin() + 5),
+            std::vector<float>(left.begin() + 1, left.begin() + 5));
+  read = lines.column(3);
+  EXPECT_EQ(table.pixelsRead(), 8u + 2u * 2u);
+  EXPECT_EQ(std::vector<float>(read.begin(), read.end()), column);
+
+  const std::vector<float> row = SharesOf(rows[4]);
+  read = lines.row(4, 5, 7);
+  EXPECT_EQ(table.pixelsRead(), 12u + 2u);
+  EXPECT_EQ(std::vector<float>(read.begin() + 5, read.begin() + 7),
+            std::vector<float>(row.begin() + 5, row.begin() + 7));
+  read = lines.row(4);
+  EXPECT_EQ(table.pixelsRead(), 14u + 6u);
+  EXPECT_EQ(std::vector<float>(read.begin(), read.end()), row);
 }
 
 }  // namespace
