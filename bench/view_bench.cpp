@@ -1,5 +1,7 @@
 // What the user waits for in the real window on a 6000 x 4000 chart at 32, 24 and 8 bits per
 // pixel, next to the floor F, a bare read() of the chart's file measured in the same iteration:
+// - Extract this curve across the 24-bit chart, from the menu choice to the new curve's list and
+//   the repainted view (goal: <= 10 F);
 // - a LOAD from the confirmed open dialog to the repainted view, an axis and a point pick from
 //   the mouse release to the repainted view (goals: LOAD <= 20 F, axis and pick <= 10 F), also
 //   on a 16000 x 16000 8-bit scan (scan:1);
@@ -81,9 +83,9 @@ class AnsweringDialogs final : public Dialogs {
   // dialog answers (nothing cancels it).
   QString menuChoice;
   std::optional<AxisValueAnswer> axisValues;
-  std::optional<ExtractAnswer> askExtraction(const ExtractQuestion&) override {
-    return std::nullopt;
-  }
+  // What the Extract curve dialog answers (nothing cancels it).
+  std::optional<ExtractAnswer> extraction;
+  std::optional<ExtractAnswer> askExtraction(const ExtractQuestion&) override { return extraction; }
   std::optional<AxisValueAnswer> askAxisValues(const QString&, const AxisValueQuestion&) override {
     return axisValues;
   }
@@ -159,6 +161,16 @@ class Window {
     release(Qt::RightButton, at);
     m_dialogs->menuChoice.clear();
     m_dialogs->axisValues.reset();
+  }
+  // "Extract this curve" from the view's menu opened at a place, its dialog accepted as it
+  // opens, until the view has been painted with the new curve.
+  void extractCurve(QPoint at) {
+    m_dialogs->menuChoice = QStringLiteral("ExtractCurve1");
+    m_dialogs->extraction = ExtractAnswer{};
+    press(Qt::RightButton, at);
+    release(Qt::RightButton, at);
+    m_dialogs->menuChoice.clear();
+    m_dialogs->extraction.reset();
   }
   void pick(int i) {
     const QPoint at(150 + 20 * i, 200 - 10 * i);
@@ -841,6 +853,50 @@ void BM_PeakMemory(benchmark::State& state) {
   state.counters["peak/allowed"] = peak * 1024.0 / allowed;
 }
 
+// ---- Extract this curve across the 6000 x 4000 chart, from the menu choice to the new curve's
+// list and the picture shown (goal: <= 10 x F), each undone again untimed.
+
+void BM_ExtractCurve(benchmark::State& state) {
+  const std::string& chart = ChartOf(state);
+  std::vector<std::uint8_t> buffer(std::filesystem::file_size(chart));
+  ReadFloor(chart, buffer);
+  Window window(chart);
+  window.load();
+  window.yAxis();
+  window.xAxis();
+  // The chart's curve at x = 3000 lies at y = 3999 - 3000 x 3000 / 9000, in picture pixels.
+  const DigitizerState& document = window.form().state();
+  const QPoint at(static_cast<int>(std::lround(3000 / document.ScaleX)),
+                  static_cast<int>(std::lround(2999 / document.ScaleY)));
+  Timing timing;
+  std::size_t points = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    ReadFloor(chart, buffer);
+    timing.floor.push_back(MillisecondsSince(start));
+    start = Clock::now();
+    window.extractCurve(at);
+    timing.response.push_back(MillisecondsSince(start));
+    state.SetIterationTime(timing.response.back() / 1000.0);
+    points = static_cast<std::size_t>(document.PointCount);
+    if (document.Curves.size() != 2 || points < 100) {
+      state.SkipWithError("no curve was extracted");
+      break;
+    }
+    window.type(Qt::Key_Z, Qt::ControlModifier);
+  }
+  if (window.messages() > 0) state.SkipWithError("the window showed a message");
+  state.counters["points"] = static_cast<double>(points);
+  timing.report(state);
+}
+
+BENCHMARK(BM_ExtractCurve)
+    ->ArgNames({"bits", "scan"})
+    ->Args({24, 0})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The 6000 x 4000 chart at every depth and the 16000 x 16000 8-bit scan.
 #define ZELM_BY_CHART(bench)       \
   BENCHMARK(bench)                 \
@@ -882,7 +938,8 @@ int main(int argc, char** argv) {
       "and 32 bits;\n"
       "       UndoPoint and RedoPoint ratio_to_pick <= 1; PickThousandth ratio <= 1.2; "
       "HistoryMemory MiB/goal <= 1;\n"
-      "       PickWithMarks and LoupeWithMarks ratio (marks / rows) <= 1.05\n");
+      "       PickWithMarks and LoupeWithMarks ratio (marks / rows) <= 1.05; ExtractCurve "
+      "ratio_to_F <= 10\n");
   benchmark::Shutdown();
   return 0;
 }
