@@ -144,6 +144,12 @@ class Window {
     QTest::mouseRelease(m_view, button, Qt::NoModifier, at);
     waitPainted(before);
   }
+  /// LOAD and both axes, the way every response starts.
+  void loadWithAxes() {
+    load();
+    yAxis();
+    xAxis();
+  }
   void yAxis() {
     press(Qt::RightButton, {100, 50});
     release(Qt::RightButton, {100, 300});
@@ -226,16 +232,12 @@ void BM_Response(benchmark::State& state, Action action) {
   ReadFloor(chart, buffer);
   Window window(chart);
   // Untimed: the first load, which takes fresh memory, and both axes.
-  window.load();
-  window.yAxis();
-  window.xAxis();
+  window.loadWithAxes();
   Timing timing;
   for (auto _ : state) {
     // Untimed: a full table starts afresh.
     if (action == Action::Pick && window.pointCount() >= 10) {
-      window.load();
-      window.yAxis();
-      window.xAxis();
+      window.loadWithAxes();
     }
     auto start = Clock::now();
     ReadFloor(chart, buffer);
@@ -286,9 +288,7 @@ void BM_PointEdit(benchmark::State& state, EditKey key) {
   ReadFloor(chart, buffer);
   Window window(chart);
   // Untimed: the load, both axes and a few points.
-  window.load();
-  window.yAxis();
-  window.xAxis();
+  window.loadWithAxes();
   for (int i = 0; i < 3; ++i)
     window.pick(i);
   Timing timing, pick;
@@ -353,9 +353,7 @@ void BM_PickThousandth(benchmark::State& state) {
   window.form().setUnlimitedPoints(true);
   std::vector<double> first, fullList, last, firstTen, lastTen;
   for (auto _ : state) {
-    window.load();
-    window.yAxis();
-    window.xAxis();
+    window.loadWithAxes();
     std::vector<double> picks;
     for (int i = 0; i < kLongCurve; ++i) {
       const QPoint at(120 + (i * 37) % 360, 60 + (i * 53) % 200);
@@ -469,9 +467,7 @@ void BM_ScrollRepaint(benchmark::State& state) {
   const int zoomSteps = static_cast<int>(state.range(1));  // from 100 %
   const std::string& chart = Charts().file(bits);
   Window window(chart);
-  window.load();
-  window.yAxis();
-  window.xAxis();
+  window.loadWithAxes();
   QWidget* stretch = window.form().findChild<QWidget*>(QStringLiteral("CheckBox1"));
   QTest::mouseClick(stretch, Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));
   for (int i = 0; i < zoomSteps; ++i)
@@ -519,9 +515,7 @@ BENCHMARK(BM_ScrollRepaint)
 void BM_LoupeUpdate(benchmark::State& state) {
   const std::string& chart = Charts().file(static_cast<int>(state.range(0)));
   Window window(chart);
-  window.load();
-  window.yAxis();
-  window.xAxis();
+  window.loadWithAxes();
   QWidget* loupe = window.form().findChild<QWidget*>(QStringLiteral("Loupe"));
   PlainView plain;
   plain.image = window.form().picture().image();
@@ -585,9 +579,7 @@ constexpr ViewMark kPerspectiveMarks[] = {
 
 // A loaded chart with both axes drawn and, when asked, the four marks made on it.
 void PrepareChart(Window& window, bool marks) {
-  window.load();
-  window.yAxis();
-  window.xAxis();
+  window.loadWithAxes();
   if (!marks) return;
   for (const ViewMark& mark : kPerspectiveMarks)
     window.bothValues(mark.at, mark.x, mark.y);
@@ -735,9 +727,7 @@ void BM_RedrawAfterResize(benchmark::State& state) {
   std::vector<std::uint8_t> buffer(std::filesystem::file_size(chart));
   ReadFloor(chart, buffer);
   Window window(chart);
-  window.load();
-  window.yAxis();
-  window.xAxis();
+  window.loadWithAxes();
   window.form().resize(1280 - 8, 1024 - 27);
   for (int i = 0; i < 50; ++i) {
     QTest::qWait(10);
@@ -816,9 +806,7 @@ int RunMemoryScenario(const std::string& chart) {
   const long idle = statusKib("VmRSS:");
   // Forget the peak so far: from here VmHWM is the peak of the scenario alone.
   std::ofstream("/proc/self/clear_refs") << "5";
-  window.load();
-  window.yAxis();
-  window.xAxis();
+  window.loadWithAxes();
   window.pick(0);
   std::printf("%ld %ld\n", idle, statusKib("VmHWM:"));
   return window.messages() == 0 ? 0 : 1;
@@ -861,9 +849,7 @@ void BM_ExtractCurve(benchmark::State& state) {
   std::vector<std::uint8_t> buffer(std::filesystem::file_size(chart));
   ReadFloor(chart, buffer);
   Window window(chart);
-  window.load();
-  window.yAxis();
-  window.xAxis();
+  window.loadWithAxes();
   // The chart's curve at x = 3000 lies at y = 3999 - 3000 x 3000 / 9000, in picture pixels.
   const DigitizerState& document = window.form().state();
   const QPoint at(static_cast<int>(std::lround(3000 / document.ScaleX)),

@@ -67,8 +67,6 @@ inline constexpr const char* kPdfNoPagesMessage = "The PDF document %s has no pa
 // Calibration marks. %s of an axis's pattern: the axis, X or Y. Each notice says what the marks
 // lack and that the axis keeps the values of its scale.
 inline constexpr const char* kLogarithmicNeedsAboveZero = "A logarithmic axis needs values above 0";
-inline constexpr const char* kSecondMarkNeededNotice =
-    "The %s axis needs a second mark: it keeps its scale";
 inline constexpr const char* kMarksAtOnePlaceNotice =
     "The %s marks are all at one place: the axis keeps its scale";
 inline constexpr const char* kMarksOfOneValueNotice =

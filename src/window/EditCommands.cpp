@@ -117,10 +117,13 @@ void TForm1::showEdited(const Edit& edit) {
   }
   // The picture as building the document again would leave it: annotated from the clean
   // picture when an edit still in force drew on it, the clean picture itself otherwise.
-  if (m_history.PictureDrawn()) {
+  if (m_history.PictureDrawn())
     Redraw();
-    return;
-  }
+  else
+    showCleanPicture();
+}
+
+void TForm1::showCleanPicture() {
   m_pointsDrawn = -1;
   forgetPickPixels();
   PrepareCanvas(m_state, *this);

@@ -26,10 +26,6 @@ constexpr double kStrokeReach = 6.0;
 // The preview's half-size around the place, in picture pixels.
 constexpr int kPreviewHalf = 40;
 
-QColor fromColor(Color color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
 }  // namespace
 
 double TForm1::strokeReach() const {

@@ -8,7 +8,6 @@
 #include <QVariant>
 
 #include "model/calibration/Calibration.h"
-#include "runtime/Error.h"
 #include "runtime/Messages.h"
 #include "window/PictureView.h"
 #include "window/QtConversions.h"
@@ -25,13 +24,9 @@ const QString kMarkedRowTip = QStringLiteral(
     "The values of this axis come from the marks on the picture: "
     "\"Forget axis values\" gives the row back");
 
-// The reasons a calibration gives for an axis kept to its row, one a line, apart from the want
-// of a second mark: that one only says the marking has begun.
+// The reasons a calibration gives for an axis kept to its row, one a line.
 QStringList reasons(const std::string& notice) {
-  QStringList lines = QString::fromStdString(notice).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  for (const char* axis : {"X", "Y"})
-    lines.removeAll(QString::fromStdString(FormatMessage(kSecondMarkNeededNotice, axis)));
-  return lines;
+  return QString::fromStdString(notice).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -114,11 +109,7 @@ void TForm1::ForgetAxisValuesClick() {
         m_state.Marks = AxisMarks{};
         SolveMarks(m_state);
         // With nothing else drawn the picture is clean again: no axes appear at its corner.
-        if (redrawWhatIsDrawn()) return;
-        forgetPickPixels();
-        PrepareCanvas(m_state, *this);
-        ListPoints();
-        ++m_drawCount;
+        if (!redrawWhatIsDrawn()) showCleanPicture();
       },
       "forget axis values");
 }

@@ -22,6 +22,11 @@ inline QString fromStd(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+inline QColor fromColor(Color color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
 inline Color toColor(const QColor& color) {
   return MakeColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
                    static_cast<std::uint8_t>(color.blue()));

@@ -168,6 +168,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// A full redraw when anything is drawn or there are points or marks, as after a zoom or a
   /// resize; false when there was nothing to redraw.
   bool redrawWhatIsDrawn();
+  /// The clean picture as it was loaded, with the list: what no annotation has been drawn on.
+  void showCleanPicture();
   void UnlimitedPointsClick();
   /// The name dialog until it gives a name no curve has (the message says so in between);
   /// nothing when it was cancelled, left empty or left at `unchanged`.

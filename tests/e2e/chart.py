@@ -446,9 +446,16 @@ def main(argv):
     return 0
 
 
-if __name__ == "__main__":
+
+def run(main):
+    """Runs a fixture script's main: its status, or 1 with the reason for a file or a value that
+    is wrong."""
     try:
         sys.exit(main(sys.argv))
     except (OSError, ValueError) as e:
         print(f"FAIL: {e}", file=sys.stderr)
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main)

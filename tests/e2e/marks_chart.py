@@ -390,8 +390,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(sys.argv))
-    except (OSError, ValueError) as e:
-        print(f"FAIL: {e}", file=sys.stderr)
-        sys.exit(1)
+    chart.run(main)

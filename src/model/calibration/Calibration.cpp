@@ -97,7 +97,7 @@ AxisInput ReadAxis(const AxisMarks& marks, AxisColumn axis) {
   if (input.Logarithmic && !AllAboveZero(marks, axis)) {
     input.Refusal = kLogarithmicNeedsAboveZero;
   } else if (input.Samples.size() == 1) {
-    input.Refusal = FormatMessage(kSecondMarkNeededNotice, name);
+    // A lone mark is the marking begun, not a fault: the axis keeps its row without a word.
   } else if (AllAtOnePlace(input.Samples)) {
     input.Refusal = FormatMessage(kMarksAtOnePlaceNotice, name);
   } else if (AllOfOneValue(input.Samples)) {

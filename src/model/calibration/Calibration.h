@@ -58,8 +58,9 @@ struct AxisValueMap {
 /// An axis takes its values from the marks when it has two or more (a Both mark counts for both
 /// axes) that are neither all at one place nor all of one value, and on a logarithmic axis all
 /// above 0; otherwise XFromMarks() or YFromMarks() is false, the axis's scale row gives its
-/// values and Notice() says why. A logarithmic axis's map gives log10 of its values. With both
-/// axes from the marks, the first of these that applies maps the picture:
+/// values and Notice() says why (a lone mark, the marking only begun, says nothing). A logarithmic
+/// axis's map gives log10 of its values. With both axes from the marks, the first of these that
+/// applies maps the picture:
 ///  - a homography, when four or more Both marks hold four of which no three lie on one line, in
 ///    the picture or in their values: a page photographed at an angle. It is fitted to every
 ///    mark by the normalised direct linear transform, and refused when its horizon would run

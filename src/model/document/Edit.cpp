@@ -215,17 +215,10 @@ std::string nameOf(const std::vector<EditStep>& steps) {
 unsigned Edit::Touches() const {
   unsigned touches = 0;
   for (const EditStep& step : Steps) {
-    touches |=
-        static_cast<unsigned>(EditTouches::List) | static_cast<unsigned>(EditTouches::Picture);
     if (std::holds_alternative<std::shared_ptr<const Changed<ScalesPart>>>(step))
       touches |= static_cast<unsigned>(EditTouches::Fields);
     if (std::holds_alternative<Changed<LooksPart>>(step))
       touches |= static_cast<unsigned>(EditTouches::Switches);
-    if (std::holds_alternative<std::shared_ptr<const Changed<AxisMarks>>>(step))
-      touches |= static_cast<unsigned>(EditTouches::Marks);
-    if (std::holds_alternative<std::shared_ptr<const Changed<CurveListPart>>>(step) ||
-        std::holds_alternative<std::shared_ptr<const Changed<AllCurvesPart>>>(step))
-      touches |= static_cast<unsigned>(EditTouches::Curves);
   }
   return touches;
 }

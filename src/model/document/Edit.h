@@ -81,13 +81,10 @@ using EditStep = std::variant<PointAdded, PointRemoved, std::shared_ptr<const Ch
                               std::shared_ptr<const Changed<AxisMarks>>>;
 
 /// What the window has to bring up to date after an edit was undone or redone.
+/// The list, the picture and the menus always are; these only when an edit changed them.
 enum class EditTouches : std::uint8_t {
-  List = 1,      ///< the coordinate list
-  Picture = 2,   ///< the annotation: a full redraw
-  Fields = 4,    ///< the scale fields
-  Switches = 8,  ///< the check boxes, and with Stretch the view's size
-  Curves = 16,   ///< the curve menu
-  Marks = 32,    ///< the marks, and with them which scale rows are in use
+  Fields = 1,    ///< the scale fields
+  Switches = 2,  ///< the check boxes, and with Stretch the view's size
 };
 
 /// One user action on the document, as the difference it made: small named steps, like an undo

@@ -339,11 +339,7 @@ struct RefusedCase {
 
 const RefusedCase kRefusedCases[] = {
     {"no marks", {}, false, false, ""},
-    {"one X mark",
-     {{XMark({100, 400}, 1970)}},
-     false,
-     false,
-     "The X axis needs a second mark: it keeps its scale"},
+    {"one X mark, which says nothing yet", {{XMark({100, 400}, 1970)}}, false, false, ""},
     {"two X marks at one place",
      {{XMark({100, 400}, 1970), XMark({100, 400}, 2010)}},
      false,
@@ -378,7 +374,7 @@ const RefusedCase kRefusedCases[] = {
      {{XMark({100, 400}, -1), XMark({600, 400}, 10), YMark({80, 100}, 100)}, true, false},
      false,
      false,
-     "A logarithmic axis needs values above 0\nThe Y axis needs a second mark: it keeps its scale"},
+     "A logarithmic axis needs values above 0"},
     {"four Both marks whose values are three on a line, clicked off it",
      {{BothMark({100, 400}, 1970, 0), BothMark({377.5, 398}, 1990, 0),
        BothMark({651, 401.5}, 2010, 0), BothMark({375, 150}, 1990, 80)}},
