@@ -11,7 +11,9 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts
   qt6-svg-dev qt6-image-formats-plugins libpoppler-qt6-dev libspng-dev libjpeg62-turbo-dev zlib1g-dev
   libwmf-dev libemf2svg-dev fonts-urw-base35
   # libwmf's pkg-config file links these too, and libwmf-dev does not pull in all of them.
-  libexpat1-dev libfreetype-dev libpng-dev libx11-dev)
+  libexpat1-dev libfreetype-dev libpng-dev libx11-dev
+  # the project file: a ZIP holding a JSON document
+  libzip-dev nlohmann-json3-dev)
 if [[ $profile == test || $profile == bench ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool xclip x11-utils imagemagick python3 desktop-file-utils dpkg-dev file librsvg2-bin git

@@ -44,7 +44,7 @@ struct Document {
   PointList PointTable;
   std::int32_t PointCount = 0;
   /// Every curve in order, at least one; the current one's points are PointTable's.
-  std::vector<Curve> Curves{Curve{kFirstCurveName, 0, {}, true}};
+  std::vector<Curve> Curves{Curve{kFirstCurveName, 0, {}, true, {}}};
   int CurrentCurve = 0;
   /// The places whose values the user typed, and which axes are logarithmic.
   AxisMarks Marks;

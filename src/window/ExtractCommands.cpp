@@ -81,7 +81,10 @@ void TForm1::ExtractCurveClick() {
     settings.step = answer->step;
     points = TraceCurve(source, m_menuPlace, *stroke, background, settings);
   }
-  addFoundCurve(points, *stroke, "extract curve ");
+  const CurveSearch search{
+      CurveSearch::Kind::Curve, m_menuPlace, strokeReach(), *stroke, background,
+      answer->tolerance,        answer->step};
+  addFoundCurve(points, search, "extract curve ");
 }
 
 void TForm1::ExtractMarkersClick() {
@@ -99,10 +102,13 @@ void TForm1::ExtractMarkersClick() {
     ShowNotice(kNoMarkerHereNotice);
     return;
   }
-  addFoundCurve(points, *stroke, "extract markers ");
+  const CurveSearch search{
+      CurveSearch::Kind::Markers, m_menuPlace, strokeReach(), *stroke, background,
+      MarkerSettings{}.tolerance, 0.0};
+  addFoundCurve(points, search, "extract markers ");
 }
 
-void TForm1::addFoundCurve(const std::vector<PicturePoint>& points, Color stroke,
+void TForm1::addFoundCurve(const std::vector<PicturePoint>& points, const CurveSearch& search,
                            const std::string& what) {
   if (points.size() < 2 && what == "extract curve ") {
     ShowNotice(kNoCurveTracedNotice);
@@ -111,7 +117,8 @@ void TForm1::addFoundCurve(const std::vector<PicturePoint>& points, Color stroke
   const std::string name = NextCurveName(m_state);
   edit(
       [&] {
-        AddCurve(m_state, name, NextCurveColorLike(m_state, stroke));
+        AddCurve(m_state, name, NextCurveColorLike(m_state, search.Stroke));
+        m_state.Curves[static_cast<std::size_t>(m_state.CurrentCurve)].FoundBy = search;
         for (std::size_t i = 0; i < points.size(); ++i)
           m_state.PointTable[i] = points[i];
         m_state.PointCount = static_cast<std::int32_t>(points.size());

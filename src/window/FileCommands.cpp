@@ -116,7 +116,7 @@ void TForm1::ShowLoadedPicture() {
   Image1->setEnabled(true);
   // A new picture starts a new document: no points, no axes, no marks, the first curve alone,
   // nothing to undo. The scale rows, the colours and the switches stay as they were.
-  m_state.Curves = {Curve{kFirstCurveName, m_state.PenColor, {}, true}};
+  m_state.Curves = {Curve{kFirstCurveName, m_state.PenColor, {}, true, {}}};
   m_state.CurrentCurve = 0;
   m_state.Marks = AxisMarks{};
   SolveMarks(m_state);

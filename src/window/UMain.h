@@ -206,8 +206,9 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// "Snap to curve", from the menu or the key S.
   void SnapToCurveClick();
   bool runExtractMenuAction(QAction* chosen);
-  /// The points found, as a new curve made current: one edit, named "<what><curve's name>".
-  void addFoundCurve(const std::vector<PicturePoint>& points, Color stroke,
+  /// The points found, as a new curve made current that keeps how it was found: one edit, named
+  /// "<what><curve's name>".
+  void addFoundCurve(const std::vector<PicturePoint>& points, const CurveSearch& search,
                      const std::string& what);
   /// Where a left click at the picture position puts its point: onto the stroke nearest it
   /// while Snap to curve is on, the position itself otherwise.

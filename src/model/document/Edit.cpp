@@ -60,6 +60,7 @@ CurveListPart curveListOf(const Document& d) {
     part.Names.push_back(curve.Name);
     part.Colors.push_back(curve.PenColor);
     part.Limited.push_back(curve.Limited);
+    part.FoundBy.push_back(curve.FoundBy);
   }
   part.CurrentCurve = d.CurrentCurve;
   return part;
@@ -87,6 +88,7 @@ void setCurveList(Document& d, const CurveListPart& part) {
     curves[i].Name = part.Names[i];
     curves[i].PenColor = part.Colors[i];
     curves[i].Limited = part.Limited[i];
+    curves[i].FoundBy = part.FoundBy[i];
   }
   setAllCurves(d, std::move(curves), part.CurrentCurve);
 }

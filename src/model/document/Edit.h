@@ -37,12 +37,13 @@ struct LooksPart {
   friend bool operator==(const LooksPart&, const LooksPart&) = default;
 };
 
-/// What the curves are apart from their points: names, colours, which holds the limited list
-/// and which is current.
+/// What the curves are apart from their points: names, colours, which holds the limited list,
+/// how each was found and which is current.
 struct CurveListPart {
   std::vector<std::string> Names;
   std::vector<Color> Colors;
   std::vector<bool> Limited;
+  std::vector<std::optional<CurveSearch>> FoundBy;
   int CurrentCurve = 0;
   friend bool operator==(const CurveListPart&, const CurveListPart&) = default;
 };

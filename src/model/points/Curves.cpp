@@ -96,7 +96,7 @@ Color NextCurveColorLike(const Document& document, Color wanted) {
 void AddCurve(Document& document, const std::string& name, Color color) {
   // With one curve its points were drawn in the pen colour: it keeps that look beside the new.
   if (document.Curves.size() == 1) document.Curves.front().PenColor = document.PenColor;
-  document.Curves.push_back(Curve{name, color, {}});
+  document.Curves.push_back(Curve{name, color, {}, false, {}});
   ChooseCurve(document, static_cast<int>(document.Curves.size()) - 1);
 }
 

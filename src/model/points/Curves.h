@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,24 @@ namespace zelm {
 
 struct Document;
 
+/// How a curve was found by its colour, kept with it so that the same search can run again on
+/// another picture of the same layout: what was asked for, where, in picture pixels.
+struct CurveSearch {
+  enum class Kind : std::uint8_t { Curve, Markers };
+  Kind What = Kind::Curve;
+  /// Where the search started: where the view's menu opened.
+  PicturePoint Start;
+  /// How far from the start the stroke was looked for, in picture pixels.
+  double Reach = 0.0;
+  /// The stroke's colour, and the picture's background it was told from.
+  Color Stroke = 0;
+  Color Background = 0;
+  /// The colour tolerance and, for a curve, the distance between its points.
+  double Tolerance = 0.0;
+  double Step = 0.0;
+  friend bool operator==(const CurveSearch&, const CurveSearch&) = default;
+};
+
 /// One curve of the work: its name, the colour its points are drawn in once there is more than
 /// one curve, whether it is the first curve's list of at most 11 points, and its points. While a
 /// curve is the current one its points are the document's PointTable and PointCount, and Points
@@ -21,6 +40,8 @@ struct Curve {
   Color PenColor = 0;
   std::vector<PicturePoint> Points;
   bool Limited = false;
+  /// Set for a curve found by its colour.
+  std::optional<CurveSearch> FoundBy;
   friend bool operator==(const Curve&, const Curve&) = default;
 };
 
