@@ -17,6 +17,10 @@ struct ProjectPicture {
   /// picture "pasted.png".
   std::string FileName;
   std::vector<std::uint8_t> Bytes;
+  /// The picture's size in pixels as it was shown: what reading the bytes again must give, and
+  /// what a picture the calibration is applied to must have.
+  int Width = 0;
+  int Height = 0;
   /// Whether it was pasted: it had no file of its own.
   bool Pasted = false;
   /// For a page of a document of pages (a PDF file): the page, from 1, and the resolution it was
