@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMessageLogContext>
 #include <QString>
 
 #include "model/CoordinateExport.h"
@@ -62,6 +63,13 @@ DigitizerState StateOf(const Document& work, bool unlimitedPoints) {
   static_cast<Document&>(state) = work;
   state.UnlimitedPoints = unlimitedPoints;
   return state;
+}
+
+/// Qt's own notes (the offscreen platform's missing runtime folder, a reader's remark) would mix
+/// with the command's messages: only its critical and fatal messages are said.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 void WriteToStandardOutput(std::string_view bytes) {
@@ -192,6 +200,7 @@ int ApplyCommand(const std::string& projectFile, const std::vector<std::string>&
 
   // SVG and PDF pictures are drawn, which takes a GUI application, though no window is shown.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietQtMessages);
   int argc = 1;
   char name[] = "zelm";
   char* argv[] = {name, nullptr};
