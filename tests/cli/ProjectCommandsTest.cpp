@@ -120,9 +120,10 @@ struct Ran {
   std::string Out, Err;
 };
 
-/// Runs the program with the arguments under the locale, without a display.
+/// Runs the program with the arguments under the locale, without a display; its standard output
+/// goes to the file given, or to one that is read back.
 Ran RunZelm(const std::vector<std::string>& arguments, const std::string& locale,
-            const fs::path& scratch) {
+            const fs::path& scratch, const std::string& outputTo) {
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
@@ -143,7 +144,8 @@ Ran RunZelm(const std::vector<std::string>& arguments, const std::string& locale
   };
   std::vector<char*> argv = pointers(line);
   std::vector<char*> envp = pointers(environment);
-  const fs::path out = scratch / "stdout", err = scratch / "stderr";
+  const fs::path out = outputTo.empty() ? scratch / "stdout" : fs::path(outputTo);
+  const fs::path err = scratch / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -158,7 +160,7 @@ Ran RunZelm(const std::vector<std::string>& arguments, const std::string& locale
   }
   int status = 0;
   if (waitpid(child, &status, 0) == child && WIFEXITED(status)) ran.Status = WEXITSTATUS(status);
-  ran.Out = ReadAll(out);
+  if (outputTo.empty()) ran.Out = ReadAll(out);
   ran.Err = ReadAll(err);
   return ran;
 }
@@ -187,6 +189,8 @@ struct CommandCase {
   std::vector<std::pair<std::string, Holds>> Files = {};
   std::string Locale = "C.UTF-8";
   Match ErrMatch = Match::Whole;
+  /// Where standard output goes instead of a file read back.
+  std::string OutputTo = "";
 };
 void PrintTo(const CommandCase& c, std::ostream* os) {
   *os << c.Name;
@@ -210,6 +214,8 @@ const std::vector<CommandCase> kCommandCases = {
      "zelm: Cannot open file @/none.zelm\n"},
     {"ExportCsvOfAFileThatIsNoProject", {"--export-csv", "@/junk.zelm"}, 1, Holds::Nothing,
      "zelm: The project @/junk.zelm cannot be opened: ", {}, "C.UTF-8", Match::Start},
+    {"ExportCsvToAFullDevice", {"--export-csv", "@/chart.zelm"}, 1, Holds::Nothing,
+     "zelm: Stream write error\n", {}, "C.UTF-8", Match::Whole, "/dev/full"},
     {"ExportTextToStandardOutput", {"--export-text", "@/chart.zelm"}, 0, Holds::Text, ""},
     {"ExportTextToAFile", {"--export-text", "@/chart.zelm", "@/out.txt"}, 0, Holds::Nothing, "",
      {{"out.txt", Holds::Text}}},
@@ -369,7 +375,7 @@ TEST_P(ProjectCommands, RunWithoutADisplay) {
     arguments.push_back(Expanded(argument));
   const fs::path scratch = m_folder / "ran";
   fs::create_directories(scratch);
-  const Ran ran = RunZelm(arguments, c.Locale, scratch);
+  const Ran ran = RunZelm(arguments, c.Locale, scratch, c.OutputTo);
   EXPECT_EQ(ran.Status, c.Status);
   EXPECT_EQ(ran.Out, m_holds[c.Out]);
   const std::string err = Expanded(c.Err);
