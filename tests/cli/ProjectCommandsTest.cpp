@@ -22,6 +22,9 @@
 #include <tuple>
 #include <vector>
 
+#include <QByteArray>
+#include <QGuiApplication>
+
 #include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
 #include "model/DigitizerState.h"
@@ -33,6 +36,7 @@
 #include "picture/Bitmap.h"
 #include "picture/BitmapPixelSource.h"
 #include "picture/BmpWriter.h"
+#include "picture/Picture.h"
 #include "project/Project.h"
 #include "runtime/NumberText.h"
 
@@ -99,6 +103,19 @@ Document FoundOn(const Document& work, const Bitmap& picture) {
   TakeCurrentPoints(found);
   SolveMarks(found);
   return found;
+}
+
+/// The work found again on the picture file as the picture layer draws it, on the offscreen
+/// platform.
+Document FoundOnFile(const Document& work, const fs::path& file) {
+  static int argc = 1;
+  static char name[] = "zelm_cli_tests";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static const QGuiApplication application(argc, argv);
+  Picture picture;
+  picture.Open(file.string());
+  return FoundOn(work, picture.bitmap());
 }
 
 std::string TextFile(const Document& work) {
@@ -174,6 +191,7 @@ enum class Holds {
   TextComma,    // the same under a decimal comma
   RecordedCsv,  // the recorded curves with the points they were found with
   MovedCsv,     // the recorded curves found again on the moved picture
+  SvgCsv,       // the same on an SVG picture, drawn
 };
 
 enum class Match { Whole, Start };
@@ -227,6 +245,9 @@ const std::vector<CommandCase> kCommandCases = {
      {"--apply", "@/chart.zelm", "@/chart.bmp", "@/moved.bmp", "--out", "@/out"}, 0,
      Holds::Nothing, "zelm: @/moved.bmp: Curve 3 (extract markers) found nothing\n",
      {{"out/chart.csv", Holds::RecordedCsv}, {"out/moved.csv", Holds::MovedCsv}}},
+    {"ApplyToAnSvgPicture", {"--apply", "@/chart.zelm", "@/drawn.svg", "--out", "@/out"}, 0,
+     Holds::Nothing, "zelm: @/drawn.svg: Curve 3 (extract markers) found nothing\n",
+     {{"out/drawn.csv", Holds::SvgCsv}}},
     {"ApplyRefusesAPictureOfAnotherSize",
      {"--apply", "@/chart.zelm", "@/small.bmp", "@/moved.bmp", "--out", "@/out"}, 1,
      Holds::Nothing,
@@ -280,6 +301,11 @@ class ProjectCommands : public ::testing::TestWithParam<CommandCase> {
     WriteBmpFile(moved, (m_folder / "moved.bmp").string());
     WriteBmpFile(Chart(50, 10, 20), (m_folder / "small.bmp").string());
     std::ofstream(m_folder / "junk.zelm") << "this is not a ZIP archive";
+    std::ofstream(m_folder / "drawn.svg")
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">
+<rect width="60" height="40" fill="white"/>
+<polyline points="5,25 55,29" stroke="rgb(200,30,30)" stroke-width="2" fill="none"/>
+</svg>)svg";
 
     // Two picked points, the curve and the markers found on the chart.
     Document work;
@@ -346,6 +372,9 @@ class ProjectCommands : public ::testing::TestWithParam<CommandCase> {
     m_holds[Holds::Text] = TextFile(work);
     m_holds[Holds::RecordedCsv] = WorkCsv(StateOf(recorded));
     m_holds[Holds::MovedCsv] = WorkCsv(StateOf(found));
+    const Document drawn = FoundOnFile(work, m_folder / "drawn.svg");
+    ASSERT_GE(CurvePoints(drawn, 0).size(), 3u) << "the drawn curve is found";
+    m_holds[Holds::SvgCsv] = WorkCsv(StateOf(drawn));
     SetDecimalSeparator(',');
     m_holds[Holds::CsvComma] = WorkCsv(StateOf(work));
     m_holds[Holds::TextComma] = TextFile(work);
