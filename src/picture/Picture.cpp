@@ -134,40 +134,115 @@ bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
     throw Error(FormatMessage(kCannotOpenFileMessage, fileName));
   const std::string extension = ExtensionOf(fileName);
   const PictureKind* kind = FindPictureKind(extension);
-  if (!kind) throw Error(FormatMessage(kUnknownExtensionMessage, extension));
+  if (!kind || (!kind->read && !kind->readFile))
+    throw Error(FormatMessage(kUnknownExtensionMessage, extension));
   // Everything that can fail is done before the first member changes: the old picture stays
   // whole when the new one is refused. The file reader keeps the bitmap as it was when it fails.
-  std::string cleanName;
   if (kind->readFile) {
     kind->readFile(fileName, m_bitmap);
     m_kind = Kind::Bitmap;
     m_image = QImage();
     m_file.clear();
+    m_page.reset();
     m_cleanSource = Clean::FromFile;
+    m_cleanName.clear();
+    m_origin = Origin::File;
   } else {
     std::vector<std::uint8_t> bytes = readWholeFile(fileName, kind->maxFileBytes, kind->tooLarge);
-    DecodedPicture decoded = kind->read(bytes, ReadOptions{fileName, choosePage});
-    if (decoded.cancelled) return false;
-    m_kind = kind->content;
-    if (kind->content == Kind::Bitmap) {
-      cleanName = fileName;
-      m_bitmap.swap(decoded.bitmap);
-      m_image = QImage();
-      m_file.clear();
-      m_cleanSource = Clean::Untouched;
-    } else {
-      m_image = std::move(decoded.image);
-      m_file = std::move(bytes);
-      zelm::Bitmap().swap(m_bitmap);
-      m_cleanSource = Clean::FromFile;
-    }
+    // The page shown is kept with the picture: a project records it.
+    std::optional<PageChoice> chosen;
+    const PageChooser recording = [&](const std::string& name, const PagedDocument& document) {
+      chosen = choosePage ? (*choosePage)(name, document) : PageChoice{};
+      return chosen;
+    };
+    DecodedPicture decoded = kind->read(bytes, ReadOptions{fileName, &recording});
+    if (!takeDecoded(*kind, bytes, decoded, fileName)) return false;
+    m_page = chosen;
+    m_origin = Origin::File;
   }
-  m_cleanName.swap(cleanName);
   zelm::Bitmap().swap(m_clean);
   // The next drawing starts on a fresh surface.
   m_surface.reset();
   changed();
   return true;
+}
+
+bool Picture::takeDecoded(const PictureKind& kind, std::vector<std::uint8_t>& bytes,
+                          DecodedPicture& decoded, const std::string& fileName) {
+  if (decoded.cancelled) return false;
+  m_kind = kind.content;
+  if (kind.content == Kind::Bitmap) {
+    m_cleanName = fileName;
+    m_bitmap.swap(decoded.bitmap);
+    m_image = QImage();
+    m_cleanSource = Clean::Untouched;
+  } else {
+    m_image = std::move(decoded.image);
+    zelm::Bitmap().swap(m_bitmap);
+    m_cleanName.clear();
+    m_cleanSource = Clean::FromFile;
+  }
+  m_file = std::move(bytes);
+  return true;
+}
+
+void Picture::OpenBytes(std::vector<std::uint8_t> bytes, const std::string& fileName,
+                        std::optional<PageChoice> page, int width, int height) {
+  const std::string extension = ExtensionOf(fileName);
+  const PictureKind* kind = FindPictureKind(extension);
+  if (!kind || (!kind->read && !kind->readFile))
+    throw Error(FormatMessage(kUnknownExtensionMessage, extension));
+  TooLargeWhenOutOfMemory([&] {
+    if (bytes.size() > kind->maxFileBytes) throw Error(kind->tooLarge);
+    DecodedPicture decoded;
+    if (kind->readFile) {
+      ReadBmp(bytes, decoded.bitmap);
+    } else {
+      const PageChooser atPage = [&](const std::string&, const PagedDocument&) {
+        return std::optional<PageChoice>(page.value_or(PageChoice{}));
+      };
+      decoded = kind->read(bytes, ReadOptions{fileName, &atPage});
+    }
+    const bool shown = kind->content == Kind::Icon || kind->content == Kind::Metafile;
+    const int readWidth = shown ? decoded.image.width() : decoded.bitmap.width();
+    const int readHeight = shown ? decoded.image.height() : decoded.bitmap.height();
+    if (readWidth != width || readHeight != height) throw Error(kPictureSizeDiffers);
+    // A picture from bytes has no file a redraw could read again: it is clean in memory, named
+    // "" as a paste is.
+    takeDecoded(*kind, bytes, decoded, std::string());
+    if (kind->readFile) m_cleanSource = Clean::Untouched;
+    m_page = kind->readFile ? std::nullopt : page;
+    m_origin = Origin::Bytes;
+    zelm::Bitmap().swap(m_clean);
+    m_surface.reset();
+  });
+  changed();
+}
+
+Picture::Source Picture::SourceFile(const std::string& fileName) const {
+  Source source;
+  const auto slash = fileName.rfind('/');
+  source.fileName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  source.page = m_page;
+  switch (m_origin) {
+    case Origin::Pasted:
+      source.fileName = "pasted.png";
+      source.bytes = EncodePng(m_cleanSource == Clean::Kept ? m_clean : m_bitmap, QImage());
+      break;
+    case Origin::Bytes:
+      source.bytes = m_file;
+      break;
+    case Origin::File:
+      if (m_kind == Kind::Bitmap && m_file.empty() && m_cleanSource == Clean::FromFile) {
+        // A BMP file is read again by every redraw: the project keeps it as a redraw finds it.
+        const PictureKind& kind = *FindPictureKind(ExtensionOf(fileName));
+        source.bytes = readWholeFile(fileName, kind.maxFileBytes, kind.tooLarge);
+      } else {
+        source.bytes = m_file;
+      }
+      break;
+  }
+  return source;
 }
 
 void Picture::Paste(const QImage& image) {
@@ -188,6 +263,8 @@ void Picture::paste(zelm::Bitmap& pasted) {
   m_kind = Kind::Bitmap;
   m_image = QImage();
   m_file.clear();
+  m_page.reset();
+  m_origin = Origin::Pasted;
   m_cleanSource = Clean::Untouched;
   m_cleanName.clear();
   zelm::Bitmap().swap(m_clean);

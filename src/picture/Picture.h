@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,6 +57,23 @@ class Picture : public AnnotatedPicture {
   /// pictures are bitmaps) with its limits. Throws the reader's zelm::Error ("Bitmap image is too
   /// large", "PNG image is not valid", ...) and keeps the old picture when it fails.
   void Paste(std::span<const std::uint8_t> bytes, const PictureKind& kind);
+  /// Reads the picture from the bytes of a file of the name's kind, as Open reads such a file,
+  /// a document of pages at the page given (the first at the default resolution without one),
+  /// and keeps the bytes as its source. Throws as Open does, and zelm::Error(kPictureSizeDiffers)
+  /// when the picture read is not width x height; the old picture stays as it was.
+  void OpenBytes(std::vector<std::uint8_t> bytes, const std::string& fileName,
+                 std::optional<PageChoice> page, int width, int height);
+
+  /// The file a project keeps for the picture: the bytes it was read from (a BMP file read again
+  /// from fileName, as a redraw reads it), a pasted picture as a PNG file of its clean pixels
+  /// named "pasted.png", with the page and resolution a document's page was drawn at.
+  struct Source {
+    std::string fileName;  ///< without its folder
+    std::vector<std::uint8_t> bytes;
+    std::optional<PageChoice> page;
+  };
+  Source SourceFile(const std::string& fileName) const;
+
   /// The bitmap's drawing surface, fresh after every load. Throws zelm::Error("Can only modify
   /// an image if it contains a bitmap") for an icon or a metafile.
   DrawingSurface& Canvas() override;
@@ -101,7 +119,12 @@ class Picture : public AnnotatedPicture {
     Untouched,  // the bitmap itself: nothing has been drawn on it yet
     Kept,       // m_clean
   };
+  /// Where the picture came from, for SourceFile.
+  enum class Origin { File, Bytes, Pasted };
   bool load(const std::string& fileName, const PageChooser* choosePage);
+  /// Takes what a reader decoded from a file's bytes; false when its question was cancelled.
+  bool takeDecoded(const PictureKind& kind, std::vector<std::uint8_t>& bytes,
+                   DecodedPicture& decoded, const std::string& fileName);
   /// Shows the pasted bitmap, taking its pixels.
   void paste(zelm::Bitmap& pasted);
   /// The bitmap is about to be drawn on: keep its clean pixels first if they live only there.
@@ -112,7 +135,9 @@ class Picture : public AnnotatedPicture {
   Kind m_kind = Kind::Empty;
   zelm::Bitmap m_bitmap;
   QImage m_image;                    // an icon's picture or a metafile's blank one
-  std::vector<std::uint8_t> m_file;  // the icon or metafile as loaded
+  std::vector<std::uint8_t> m_file;  // the file's bytes when it was read whole
+  Origin m_origin = Origin::File;
+  std::optional<PageChoice> m_page;  // the page of a document of pages shown
   Clean m_cleanSource = Clean::FromFile;
   zelm::Bitmap m_clean;     // the clean pixels of a picture that is not read again
   std::string m_cleanName;  // the file they came from; "" for a paste

@@ -95,6 +95,8 @@ const std::array kKinds{
                 readWmf, nullptr, nullptr, kMaxForeignFileBytes, kMetafileNotValid},
     PictureKind{"emf", "Enhanced Metafile", "image/emf;image/x-emf", PictureContent::Metafile,
                 readEmf, nullptr, nullptr, kMaxForeignFileBytes, kMetafileNotValid},
+    PictureKind{"zelm", "Zelm project", "application/x-zelm-project", PictureContent::Project,
+                nullptr, nullptr, nullptr, 0, nullptr},
 };
 
 std::string lowerCase(std::string_view text) {

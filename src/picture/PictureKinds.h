@@ -16,8 +16,9 @@
 namespace zelm {
 
 /// What a picture is once loaded: nothing yet, a bitmap to draw on, or an icon or a metafile
-/// to show only.
-enum class PictureContent { Empty, Bitmap, Icon, Metafile };
+/// to show only. A project file is no picture of its own: the window opens it, and the picture
+/// inside it is read by its own kind.
+enum class PictureContent { Empty, Bitmap, Icon, Metafile, Project };
 
 /// What a reader is given besides the file's bytes.
 struct ReadOptions {

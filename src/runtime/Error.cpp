@@ -8,6 +8,17 @@ std::string FormatMessage(const std::string& pattern, const std::string& argumen
   return text;
 }
 
+std::string FormatMessage(const std::string& pattern, const std::string& first,
+                          const std::string& second) {
+  std::string text = pattern;
+  auto at = text.find("%s");
+  if (at == std::string::npos) return text;
+  text.replace(at, 2, first);
+  at = text.find("%s", at + first.size());
+  if (at != std::string::npos) text.replace(at, 2, second);
+  return text;
+}
+
 std::string ErrorBoxText(const std::string& message) {
   if (message.empty()) return message;
   // Compared as unsigned bytes: a UTF-8 continuation byte is never "below the full stop".

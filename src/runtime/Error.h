@@ -20,6 +20,10 @@ class Error : public std::exception {
 
 /// Replaces the first "%s" of a message pattern by the argument.
 std::string FormatMessage(const std::string& pattern, const std::string& argument);
+/// The pattern with its first "%s" replaced by the first argument and the next by the second; a
+/// "%s" in the first argument stays as it is.
+std::string FormatMessage(const std::string& pattern, const std::string& first,
+                          const std::string& second);
 
 /// The text of the error box for a message: a full stop is added unless the message is empty or
 /// already ends in a full stop or in a character whose code is below it (a space, a bracket, a

@@ -83,4 +83,11 @@ inline constexpr const char* kTypeANumberMessage = "Type a number such as 1970, 
 inline constexpr const char* kNotANumberMessage = "'%s' is not a number such as 1970, -2.5 or 1e-3";
 inline constexpr const char* kNumberOutOfRangeMessage = "'%s' is too large or too small a number";
 
+// Project files. The box names the file and the reason, which reads after "cannot be opened: ".
+inline constexpr const char* kProjectCannotBeOpened = "The project %s cannot be opened: %s";
+inline constexpr const char* kPictureSizeDiffers =
+    "its picture is not the size the work was done on";
+inline constexpr const char* kNoPictureForProject =
+    "There is no picture to keep in a project: load one first";
+
 }  // namespace zelm

@@ -15,6 +15,7 @@
 #include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
 #include "picture/PictureKinds.h"
+#include "project/Project.h"
 #include "runtime/Error.h"
 #include "runtime/IntText.h"
 #include "runtime/Messages.h"
@@ -35,16 +36,19 @@ const FileDialogSettings kLoadImage{QStringLiteral("Load image..."),
                                     QString::fromStdString(OpenPictureFilter()), QString()};
 const FileDialogSettings kSaveCoordinates{QStringLiteral("Save coordinates as..."),
                                           QStringLiteral("Text files (*.txt)|*.txt|"
-                                                         "CSV file (*.csv)|*.csv"),
+                                                         "CSV file (*.csv)|*.csv|"
+                                                         "Zelm project (*.zelm)|*.zelm"),
                                           QStringLiteral("*.txt")};
 const FileDialogSettings kSaveImage{QStringLiteral("Save image as..."),
                                     QString::fromStdString(SavePictureFilter()),
                                     QStringLiteral("*.bmp")};
 
-/// The name without its last four characters; a shorter name becomes empty.
+/// The name without its last four characters (a project's name without its ".zelm"); a shorter
+/// name becomes empty.
 QString withoutLastFour(const QString& name) {
   std::u32string characters = name.toStdU32String();
-  characters.resize(characters.size() > 4 ? characters.size() - 4 : 0);
+  const std::size_t cut = IsProjectFileName(toStd(name)) ? 5 : 4;
+  characters.resize(characters.size() > cut ? characters.size() - cut : 0);
   return QString::fromStdU32String(characters);
 }
 
@@ -54,7 +58,7 @@ void TForm1::SpeedButton1Click() {
   RunLoad([this] {
     const QString previousName = m_openDialogFileName;
     if (!m_dialogs->openFile(kLoadImage, m_openDialogFileName)) return false;
-    if (OpenPictureFile(m_openDialogFileName)) return true;
+    if (OpenChosenFile(m_openDialogFileName)) return true;
     // A cancelled question of the reader (which page) cancels LOAD as the open dialog would.
     m_openDialogFileName = previousName;
     return false;
@@ -98,6 +102,13 @@ bool TForm1::OpenPictureFile(const QString& fileName) {
   return true;
 }
 
+bool TForm1::OpenChosenFile(const QString& fileName) {
+  if (IsProjectFileName(toStd(fileName))) return OpenProjectFile(fileName);
+  if (!OpenPictureFile(fileName)) return false;
+  m_projectPictureName.clear();
+  return true;
+}
+
 void TForm1::ShowLoadedPicture() {
   BusyCursor busy;
   // Not stretched, the view takes the picture's size at once, so both scales are 1.
@@ -134,7 +145,7 @@ void TForm1::LoadOffered(const OfferedPicture& offered) {
   RunLoad([&] {
     if (!offered.fileName.isEmpty()) {
       // A file loads as if it had been chosen in the open dialog.
-      if (!OpenPictureFile(offered.fileName)) return false;
+      if (!OpenChosenFile(offered.fileName)) return false;
       m_openDialogFileName = offered.fileName;
       return true;
     }
@@ -150,6 +161,7 @@ void TForm1::LoadOffered(const OfferedPicture& offered) {
     // A pasted picture has no file: every redraw starts from its copy in memory.
     m_state.PictureFileName.clear();
     m_state.PicturePasted = true;
+    m_projectPictureName.clear();
     ShowLoadedPicture();
     return true;
   });
@@ -224,6 +236,10 @@ bool TForm1::SavePictureAndCoordinates() {
 }
 
 void TForm1::WriteCoordinates(const std::string& fileName) {
+  if (IsProjectFileName(fileName)) {
+    SaveProjectFile(fileName);
+    return;
+  }
   if (IsCsvFileName(fileName)) {
     WriteCoordinateCsv(m_state, fileName);
     return;

@@ -41,6 +41,7 @@ class Loupe;
 class PictureView;
 struct LayoutControl;
 struct OfferedPicture;
+struct Project;
 
 /// The main window: the picture view, the coordinate list, the scale fields, the command buttons
 /// and the two option check boxes. It owns the digitizer state, the picture and the dialogs, is
@@ -231,12 +232,28 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool OpenPictureFile(const QString& fileName);
   /// LOAD's steps after the picture was read: scales, labels, surface, state.
   void ShowLoadedPicture();
+  /// Opens the file LOAD, the command line or a drop chose: a project (a name ending in ".zelm")
+  /// or a picture; false when the reader's question was cancelled.
+  bool OpenChosenFile(const QString& fileName);
+
+  // The project file (window/ProjectCommands.cpp).
+  /// The work as a project file keeps it. Throws zelm::Error when no picture is loaded.
+  Project currentProject() const;
+  void SaveProjectFile(const std::string& fileName);
+  /// Reads the project and its picture; an error leaves the picture and the work as they were
+  /// and is raised as "The project %s cannot be opened: %s".
+  bool OpenProjectFile(const QString& fileName);
+  /// LOAD's steps after a project was read: the document, the fields, the switches, the view at
+  /// its zoom and the picture drawn as the work drew it, with nothing to undo.
+  void ShowOpenedProject(Project project);
+  /// The view at the zoom step nearest the zoom, when it is not stretched.
+  void restoreZoom(double zoom);
   /// Loads the file or the image data of a paste or a drop.
   void LoadOffered(const OfferedPicture& offered);
   /// SAVE's two steps; false when both dialogs were cancelled and nothing was written.
   bool SavePictureAndCoordinates();
-  /// The coordinates step's write: a name ending in ".csv" gets the CSV file, any other the
-  /// coordinate list's text file.
+  /// The coordinates step's write: a name ending in ".zelm" gets the project file, one ending in
+  /// ".csv" the CSV file, any other the coordinate list's text file.
   void WriteCoordinates(const std::string& fileName);
   /// EXIT's question; true when the program is to end.
   bool ConfirmExit();
@@ -319,6 +336,8 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   QString m_saveDialogFileName;
   // The coordinate file last chosen in SAVE's first step: what that step offers next time.
   QString m_coordinateFileName;
+  // The name the picture had in the project it was opened from; "" for any other picture.
+  std::string m_projectPictureName;
   QColor m_colorDialogColor = Qt::black;
   QFont m_fontDialogFont;
   bool m_terminating = false;

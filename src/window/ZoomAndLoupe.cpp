@@ -132,6 +132,17 @@ void TForm1::zoomTo(int step, const QPoint& anchor) {
   redrawWhatIsDrawn();
 }
 
+void TForm1::restoreZoom(double zoom) {
+  std::size_t nearest = kActualSizeStep;
+  for (std::size_t step = 0; step < kZoomSteps.size(); ++step)
+    if (std::abs(kZoomSteps[step] - zoom) < std::abs(kZoomSteps[nearest] - zoom)) nearest = step;
+  // Only a picture with pixels is zoomed.
+  m_zoomStep =
+      m_picture.width() > 0 && m_picture.height() > 0 ? static_cast<int>(nearest) : kActualSizeStep;
+  const QSize size = zoomedViewSize();
+  sizeImage1(size.width(), size.height());
+}
+
 void TForm1::switchLoupe() {
   m_loupeOn = !m_loupeOn;
   if (!m_loupeOn) m_loupe->hide();

@@ -27,6 +27,7 @@
 #include "picture/PictureReaders.h"
 #include "picture/PixelBuffer.h"
 #include "runtime/Error.h"
+#include "runtime/Messages.h"
 
 namespace zelm::test {
 namespace {
@@ -139,6 +140,29 @@ TEST_P(EveryKind, RedrawStartsAgainFromTheCleanPictureInMemory) {
   // Another name is read from its file, which is gone.
   EXPECT_EQ("Cannot open file " + dir.file("other.png"),
             ErrorOf([&] { picture.LoadFromFile(dir.file("other.png")); }));
+}
+
+TEST_P(EveryKind, ItsSourceIsItsFileWhichReadsBackAsTheSamePicture) {
+  const KindCase& c = GetParam();
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture(c.file)));
+  // Drawing on it changes nothing of its source.
+  picture.Canvas().SetPenPosition(0, 5);
+  picture.Canvas().DrawLineTo(47, 5);
+  const Picture::Source source = picture.SourceFile(fixture(c.file));
+  EXPECT_EQ(ReadFileBytes(fixture(c.file)), source.bytes);
+  EXPECT_EQ(std::string(c.file), source.fileName);
+  EXPECT_FALSE(source.page.has_value());
+
+  Picture back;
+  back.OpenBytes(source.bytes, source.fileName, std::nullopt, kChartWidth, kChartHeight);
+  EXPECT_LE(worstChannel(back.bitmap(), c.reference), c.tolerance);
+  EXPECT_EQ(source.bytes, back.SourceFile("").bytes);
+  // It has no file: a redraw starts again from its clean copy in memory.
+  back.Canvas().SetPenPosition(0, 5);
+  back.Canvas().DrawLineTo(47, 5);
+  back.LoadFromFile("");
+  EXPECT_LE(worstChannel(back.bitmap(), c.reference), c.tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,6 +304,57 @@ TEST(PicturePaste, LaysTransparentPixelsOnWhite) {
   EXPECT_EQ(0xE3B17Fu, picture.bitmap().rgbAt(1, 0));
 }
 
+TEST(PictureSource, ABmpFileIsReadAgainAndAPasteIsAPngOfItsCleanPixels) {
+  TempDir dir;
+  QImage image(5, 4, QImage::Format_ARGB32);
+  image.fill(qRgba(10, 200, 30, 255));
+  image.setPixel(2, 1, qRgba(200, 100, 0, 128));
+  Picture pasted;
+  pasted.Paste(image);
+  pasted.Canvas().SetPenPosition(0, 0);
+  pasted.Canvas().DrawLineTo(4, 3);
+  const Picture::Source source = pasted.SourceFile("");
+  EXPECT_EQ("pasted.png", source.fileName);
+  Picture back;
+  back.OpenBytes(source.bytes, source.fileName, std::nullopt, 5, 4);
+  // Lossless, and without the line drawn on the paste.
+  pasted.LoadFromFile("");
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x)
+      ASSERT_EQ(pasted.bitmap().rgbAt(x, y), back.bitmap().rgbAt(x, y)) << x << "," << y;
+
+  // A BMP file's source is the file as a redraw reads it, in its own format.
+  pasted.SaveToFile(dir.file("a.bmp"));
+  Picture bmp;
+  ASSERT_TRUE(bmp.Open(dir.file("a.bmp")));
+  EXPECT_EQ(ReadFileBytes(dir.file("a.bmp")), bmp.SourceFile(dir.file("a.bmp")).bytes);
+  Picture fromBytes;
+  fromBytes.OpenBytes(ReadFileBytes(dir.file("a.bmp")), "a.bmp", std::nullopt, 5, 4);
+  EXPECT_EQ(24, fromBytes.bitmap().bitsPerPixel());
+  EXPECT_EQ(bmp.bitmap().rgbAt(2, 1), fromBytes.bitmap().rgbAt(2, 1));
+  EXPECT_EQ(ReadFileBytes(dir.file("a.bmp")), fromBytes.SourceFile("").bytes);
+}
+
+TEST(PictureSource, BytesOfAnotherSizeOrKindLeaveThePictureAsItWas) {
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture("chart.png")));
+  const std::vector<std::uint8_t> png = ReadFileBytes(fixture("chart.png"));
+  EXPECT_EQ(kPictureSizeDiffers,
+            ErrorOf([&] { picture.OpenBytes(png, "chart.png", std::nullopt, kChartWidth, 1); }));
+  EXPECT_EQ("PNG image is not valid", ErrorOf([&] {
+              picture.OpenBytes({png.begin(), png.begin() + 60}, "chart.png", std::nullopt,
+                                kChartWidth, kChartHeight);
+            }));
+  EXPECT_EQ("Unknown picture file extension (.zelm)",
+            ErrorOf([&] { picture.OpenBytes(png, "a.zelm", std::nullopt, 1, 1); }));
+  EXPECT_EQ(kChartWidth, picture.width());
+  EXPECT_LE(worstChannel(picture.bitmap(), ChartPixel), 0);
+  EXPECT_EQ(png, picture.SourceFile(fixture("chart.png")).bytes);
+  // A project file is no picture of its own.
+  EXPECT_EQ("Unknown picture file extension (.zelm)",
+            ErrorOf([&] { picture.Open(fixture("chart.zelm")); }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // PDF pages.
 
@@ -317,6 +392,28 @@ TEST(PdfPage, ChosenPageAndResolutionAreDrawn) {
   ASSERT_TRUE(picture.Open(fixture("chart.pdf"), &chooser));
   EXPECT_EQ(100, picture.width());
   EXPECT_EQ(67, picture.height());
+}
+
+TEST(PdfPage, TheChosenPageGoesWithTheSourceAndIsDrawnFromIt) {
+  ScriptedChooser script;
+  script.answer = PageChoice{2, 72.5};
+  const PageChooser chooser = script.chooser();
+  Picture picture;
+  ASSERT_TRUE(picture.Open(fixture("chart.pdf"), &chooser));
+  const Picture::Source source = picture.SourceFile(fixture("chart.pdf"));
+  ASSERT_TRUE(source.page.has_value());
+  EXPECT_EQ((PageChoice{2, 72.5}), *source.page);
+  EXPECT_EQ(ReadFileBytes(fixture("chart.pdf")), source.bytes);
+  Picture back;
+  back.OpenBytes(source.bytes, source.fileName, source.page, picture.width(), picture.height());
+  ASSERT_EQ(picture.width(), back.width());
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      ASSERT_EQ(picture.bitmap().rgbAt(x, y), back.bitmap().rgbAt(x, y));
+  EXPECT_EQ(source.page, back.SourceFile("").page);
+  // Without a question the first page at the default resolution is shown, and recorded.
+  ASSERT_TRUE(picture.Open(fixture("chart-one-page.pdf")));
+  EXPECT_EQ(PageChoice{}, picture.SourceFile(fixture("chart-one-page.pdf")).page);
 }
 
 TEST(PdfPage, CancelledQuestionChangesNothing) {

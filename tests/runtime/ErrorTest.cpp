@@ -49,6 +49,14 @@ TEST(FormatMessage, ReplacesTheFirstPlaceholderOnly) {
   EXPECT_EQ(FormatMessage("no placeholder", "x"), "no placeholder");
 }
 
+TEST(FormatMessage, TwoArgumentsFillTheirPlacesInOrderWhateverTheFirstHolds) {
+  EXPECT_EQ(FormatMessage("The project %s cannot be opened: %s", "/tmp/a.zelm", "it is damaged"),
+            "The project /tmp/a.zelm cannot be opened: it is damaged");
+  EXPECT_EQ(FormatMessage("The project %s cannot be opened: %s", "100%s.zelm", "why"),
+            "The project 100%s.zelm cannot be opened: why");
+  EXPECT_EQ(FormatMessage("only %s", "one", "two"), "only one");
+}
+
 TEST(Error, WhatIsTheMessageWithoutTheBoxFullStop) {
   const Error error("Floating point overflow");
   const std::exception& base = error;

@@ -149,8 +149,8 @@ void WindowStory::typicalUse() {
   w.click("SpeedButton2");
   QCOMPARE(d.saveCalls.size(), 2u);
   QCOMPARE(d.saveCalls[0].title, QStringLiteral("Save coordinates as..."));
-  QCOMPARE(d.saveCalls[0].filter,
-           QStringLiteral("Text files (*.txt)|*.txt|CSV file (*.csv)|*.csv"));
+  QCOMPARE(d.saveCalls[0].filter, QStringLiteral("Text files (*.txt)|*.txt|CSV file (*.csv)|*.csv|"
+                                                 "Zelm project (*.zelm)|*.zelm"));
   QCOMPARE(d.saveCalls[0].defaultExtension, QStringLiteral("*.txt"));
   QCOMPARE(d.saveCalls[1].title, QStringLiteral("Save image as..."));
   QCOMPARE(d.saveCalls[1].filter,

@@ -1,0 +1,113 @@
+// The project file: SAVE's third kind of coordinate file, which keeps the whole work with its
+// picture, and opening one, which LOAD, the command line and a drop do as they open a picture.
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "model/CoordinateExport.h"
+#include "model/CoordinateList.h"
+#include "project/Project.h"
+#include "runtime/Error.h"
+#include "runtime/IntText.h"
+#include "runtime/Messages.h"
+#include "runtime/Rounding.h"
+#include "window/BusyCursor.h"
+#include "window/CoordinateListBox.h"
+#include "window/PictureView.h"
+#include "window/QtConversions.h"
+#include "window/UMain.h"
+
+namespace zelm {
+
+Project TForm1::currentProject() const {
+  if (m_picture.kind() == zelm::Picture::Kind::Empty) throw Error(kNoPictureForProject);
+  Project project;
+  project.Work = m_state;
+  project.UnlimitedPoints = m_state.UnlimitedPoints;
+  project.Zoom = zoom();
+  // A picture that came from a project has no file of its own: it keeps the name it had there.
+  zelm::Picture::Source source = m_picture.SourceFile(
+      m_state.PictureFileName.empty() ? m_projectPictureName : m_state.PictureFileName);
+  project.Picture.FileName = std::move(source.fileName);
+  project.Picture.Bytes = std::move(source.bytes);
+  project.Picture.Pasted = m_state.PicturePasted;
+  if (source.page) {
+    project.Picture.Page = source.page->page;
+    project.Picture.DotsPerInch = source.page->dotsPerInch;
+  }
+  project.Picture.Width = m_picture.width();
+  project.Picture.Height = m_picture.height();
+  return project;
+}
+
+void TForm1::SaveProjectFile(const std::string& fileName) {
+  SaveProject(fileName, currentProject());
+}
+
+bool TForm1::OpenProjectFile(const QString& fileName) {
+  const std::string name = toStd(fileName);
+  Project project;
+  {
+    BusyCursor busy;
+    try {
+      project = OpenProject(name);
+      std::optional<PageChoice> page;
+      if (project.Picture.Page > 0)
+        page = PageChoice{project.Picture.Page, project.Picture.DotsPerInch};
+      // The old picture and the work stay as they were when the project's picture is refused.
+      m_picture.OpenBytes(std::move(project.Picture.Bytes), project.Picture.FileName, page,
+                          project.Picture.Width, project.Picture.Height);
+    } catch (const Error& error) {
+      // A file that cannot be read at all says so as a picture's file would.
+      const std::string reason = error.what();
+      if (reason == FormatMessage(kCannotOpenFileMessage, name)) throw;
+      throw Error(FormatMessage(kProjectCannotBeOpened, name, reason));
+    }
+  }
+  ShowOpenedProject(std::move(project));
+  return true;
+}
+
+void TForm1::ShowOpenedProject(Project project) {
+  BusyCursor busy;
+  static_cast<Document&>(m_state) = std::move(project.Work);
+  // The picture lives in memory now, as a paste's does: every redraw starts from its clean copy.
+  m_state.PictureFileName.clear();
+  m_state.PicturePasted = project.Picture.Pasted;
+  m_projectPictureName = project.Picture.FileName;
+  setUnlimitedPoints(project.UnlimitedPoints);
+
+  const ScaleFieldTexts& fields = m_state.ScaleFields;
+  QLineEdit* const edits[] = {EXPix, EXDiv, EXUnit, EYPix, EYDiv, EYUnit};
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    edits[i]->setText(fromStd(fields[i]));
+  CheckBox1->setChecked(m_state.Stretch);
+  CheckBox2->setChecked(m_state.Round);
+  if (Image1->stretch() != m_state.Stretch)
+    applyStretch();
+  else
+    m_zoomStep = kActualSizeStep;
+  if (!m_state.Stretch) restoreZoom(project.Zoom);
+  SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
+  setLabelCaption(LWidth, fromStd(IntToStr(m_picture.width())));
+  setLabelCaption(LHeight, fromStd(IntToStr(m_picture.height())));
+  setLabelCaption(
+      LScale,
+      fromStd(FormatCoordinate(static_cast<double>(RoundHalfEven(m_state.ScaleX)), false) + "/" +
+              FormatCoordinate(static_cast<double>(RoundHalfEven(m_state.ScaleY)), false)));
+  DrawingSurface& canvas = m_picture.Canvas();
+  canvas.SetPenPosition(0, 0);
+  canvas.SetBrushStyle(BrushStyle::Clear);
+  Image1->setEnabled(true);
+
+  SolveMarks(m_state);
+  m_history.Clear();
+  m_background.reset();
+  m_pointsDrawn = -1;
+  forgetPickPixels();
+  // The picture as the work drew it: everything drawn anew from the clean picture.
+  if (!redrawWhatIsDrawn()) showCleanPicture();
+  showMarkRows();
+  updateEditMenus();
+}
+
+}  // namespace zelm
