@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -535,6 +536,79 @@ using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
   throw Error(kStreamWriteError);
 }
 
+// Where zip_close writes the archive: straight into the vector ProjectFileBytes returns, where
+// the library's own memory source would keep it in pieces to be copied out again. It starts
+// empty and is only ever written.
+struct ArchiveSink {
+  std::vector<std::uint8_t> Bytes;
+  std::uint64_t Position = 0;
+  zip_error_t Error;
+  ArchiveSink() { zip_error_init(&Error); }
+  ~ArchiveSink() { zip_error_fini(&Error); }
+  ArchiveSink(const ArchiveSink&) = delete;
+  ArchiveSink& operator=(const ArchiveSink&) = delete;
+};
+
+zip_int64_t writeToSink(ArchiveSink& sink, const std::uint8_t* data, std::uint64_t length) {
+  auto& bytes = sink.Bytes;
+  const std::uint64_t over = std::min<std::uint64_t>(length, bytes.size() - sink.Position);
+  std::copy(data, data + over, bytes.begin() + static_cast<std::ptrdiff_t>(sink.Position));
+  bytes.insert(bytes.end(), data + over, data + length);
+  sink.Position += length;
+  return static_cast<zip_int64_t>(length);
+}
+
+zip_int64_t sinkCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& sink = *static_cast<ArchiveSink*>(state);
+  switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(
+          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+          ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE,
+          ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE,
+          ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    case ZIP_SOURCE_STAT: {
+      if (length < sizeof(zip_stat_t)) break;
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = 0;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&sink.Error, data, length);
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+      sink.Bytes.clear();
+      sink.Position = 0;
+      return 0;
+    case ZIP_SOURCE_WRITE:
+      return writeToSink(sink, static_cast<const std::uint8_t*>(data), length);
+    case ZIP_SOURCE_SEEK_WRITE: {
+      const zip_int64_t at =
+          zip_source_seek_compute_offset(sink.Position, sink.Bytes.size(), data, length, &sink.Error);
+      if (at < 0) return -1;
+      sink.Position = static_cast<std::uint64_t>(at);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+      return static_cast<zip_int64_t>(sink.Position);
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_TELL:
+    case ZIP_SOURCE_COMMIT_WRITE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    default:
+      break;
+  }
+  zip_error_set(&sink.Error, ZIP_ER_OPNOTSUPP, 0);
+  return -1;
+}
+
 // Adds the bytes, which must outlive the archive's closing, as an entry of the method.
 void addEntry(zip_t* archive, const std::string& name, const void* data, std::size_t size,
               zip_int32_t method) {
@@ -645,7 +719,7 @@ void readEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
   if (stat.size > std::numeric_limits<std::size_t>::max())
     refuse("its " + name + " is larger than a project may hold");
 
-  const Entry entry(zip_fopen_index(archive, index, 0));
+  const Entry entry(zip_fopen_index(archive, index, stat.comp_method == ZIP_CM_STORE ? ZIP_FL_COMPRESSED : 0));
   if (!entry) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
   Bytes read;
   read.resize(static_cast<std::size_t>(stat.size));
@@ -767,34 +841,24 @@ void ReadProjectJson(std::string_view json, Project& project, const ProjectLimit
 
 std::vector<std::uint8_t> ProjectFileBytes(const Project& project) {
   const std::string json = ProjectJson(project);
+  const ProjectPicture& picture = project.Picture;
+  ArchiveSink sink;
+  sink.Bytes.reserve(picture.Bytes.size() + json.size() + (std::size_t{64} << 10));
   zip_error_t error;
   zip_error_init(&error);
-  const Source target(zip_source_buffer_create(nullptr, 0, 0, &error));
+  zip_source_t* target = zip_source_function_create(sinkCommand, &sink, &error);
   if (!target) writeFailed();
-  // The archive frees the source it is opened on when it closes; the bytes are read after that.
-  zip_source_keep(target.get());
-  Archive archive(zip_open_from_source(target.get(), ZIP_TRUNCATE, &error));
+  Archive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
   if (!archive) {
-    zip_source_free(target.get());
+    zip_source_free(target);
     writeFailed();
   }
   addEntry(archive.get(), kJsonEntry, json.data(), json.size(), ZIP_CM_DEFLATE);
-  const ProjectPicture& picture = project.Picture;
   addEntry(archive.get(), pictureEntryName(picture.FileName), picture.Bytes.data(),
            picture.Bytes.size(), ZIP_CM_STORE);
   if (zip_close(archive.get()) != 0) writeFailed();
   archive.release();
-
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_source_stat(target.get(), &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
-      zip_source_open(target.get()) != 0)
-    writeFailed();
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stat.size));
-  const zip_int64_t read = zip_source_read(target.get(), bytes.data(), bytes.size());
-  zip_source_close(target.get());
-  if (read < 0 || static_cast<std::uint64_t>(read) != bytes.size()) writeFailed();
-  return bytes;
+  return std::move(sink.Bytes);
 }
 
 Project ReadProjectBytes(std::span<const std::uint8_t> bytes, bool withPicture,
