@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -39,6 +41,8 @@ constexpr int kMaxJsonDepth = 32;
 // "zip bomb": real text and pictures never compress that far.
 constexpr std::uint64_t kMaxCompressionRatio = 200;
 constexpr std::uint64_t kRatioCheckedFrom = std::uint64_t{1} << 20;
+// A stored entry larger than this is read in parts of this size.
+constexpr std::uint64_t kPartBytes = std::uint64_t{8} << 20;
 // What a project file holds besides its two entries: the ZIP headers and directory, and room for
 // entries a later version may add.
 constexpr std::uint64_t kArchiveSlack = std::uint64_t{16} << 20;
@@ -586,8 +590,8 @@ zip_int64_t sinkCommand(void* state, void* data, zip_uint64_t length, zip_source
     case ZIP_SOURCE_WRITE:
       return writeToSink(sink, static_cast<const std::uint8_t*>(data), length);
     case ZIP_SOURCE_SEEK_WRITE: {
-      const zip_int64_t at =
-          zip_source_seek_compute_offset(sink.Position, sink.Bytes.size(), data, length, &sink.Error);
+      const zip_int64_t at = zip_source_seek_compute_offset(sink.Position, sink.Bytes.size(), data,
+                                                            length, &sink.Error);
       if (at < 0) return -1;
       sink.Position = static_cast<std::uint64_t>(at);
       return 0;
@@ -700,6 +704,65 @@ zip_uint64_t findEntry(const std::vector<std::string>& names, const std::string&
   return *found;
 }
 
+// Reads the entry's data of the size declared into the memory, checked against its checksum.
+void readWhole(zip_t* archive, zip_uint64_t index, const std::string& name, std::uint64_t size,
+               std::uint8_t* data) {
+  const Entry entry(zip_fopen_index(archive, index, 0));
+  if (!entry) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
+  std::uint64_t done = 0;
+  while (done < size) {
+    const zip_int64_t n = zip_fread(entry.get(), data + done, size - done);
+    if (n < 0) refuse(entryReason(zip_error_code_zip(zip_file_get_error(entry.get())), name));
+    if (n == 0) refuse("its " + name + " is shorter than it declares");
+    done += static_cast<std::uint64_t>(n);
+  }
+  // Reading on to the end is what checks the checksum, and that nothing follows.
+  char more = 0;
+  const zip_int64_t n = zip_fread(entry.get(), &more, 1);
+  if (n < 0) refuse(entryReason(zip_error_code_zip(zip_file_get_error(entry.get())), name));
+  if (n > 0) refuse("its " + name + " is longer than it declares");
+}
+
+// Reads a large stored entry (the picture) in parts, each part's checksum worked out on another
+// thread while the next part is read: checked on this thread as it is read whole, the checksum
+// would take almost as long as reading the file. A source of part of an entry reads the bytes as
+// they are, and the parts' checksums together make the whole's.
+void readStoredInParts(zip_t* archive, zip_uint64_t index, const std::string& name,
+                       const zip_stat_t& stat, std::uint8_t* data) {
+  if (!(stat.valid & ZIP_STAT_CRC)) refuse("its " + name + " is truncated or damaged");
+  struct Part {
+    std::uint64_t Length;
+    std::future<uLong> Crc;
+  };
+  // Declared before anything is read into the memory: on a refusal, waiting for the threads
+  // still at work is the first thing undone.
+  std::vector<Part> parts;
+  for (std::uint64_t start = 0; start < stat.size; start += kPartBytes) {
+    const std::uint64_t length = std::min(kPartBytes, stat.size - start);
+    const Source part(
+        zip_source_zip(archive, archive, index, 0, start, static_cast<zip_int64_t>(length)));
+    if (!part) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
+    if (zip_source_open(part.get()) != 0)
+      refuse(entryReason(zip_error_code_zip(zip_source_error(part.get())), name));
+    std::uint64_t done = 0;
+    while (done < length) {
+      const zip_int64_t n = zip_source_read(part.get(), data + start + done, length - done);
+      if (n < 0) refuse(entryReason(zip_error_code_zip(zip_source_error(part.get())), name));
+      if (n == 0) refuse("its " + name + " is shorter than it declares");
+      done += static_cast<std::uint64_t>(n);
+    }
+    zip_source_close(part.get());
+    const std::uint8_t* at = data + start;
+    parts.push_back({length, std::async(std::launch::async, [at, length] {
+                       return crc32_z(0, at, static_cast<z_size_t>(length));
+                     })});
+  }
+  uLong crc = crc32(0, nullptr, 0);
+  for (Part& part : parts)
+    crc = crc32_combine(crc, part.Crc.get(), static_cast<z_off_t>(part.Length));
+  if (crc != stat.crc) refuse(entryReason(ZIP_ER_CRC, name));
+}
+
 // Reads the entry whole into the container, having checked before taking any memory that its
 // declared size is within the limit and that it would not grow absurdly from its compressed
 // size; the data must be exactly as long as declared and pass its checksum.
@@ -719,22 +782,14 @@ void readEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
   if (stat.size > std::numeric_limits<std::size_t>::max())
     refuse("its " + name + " is larger than a project may hold");
 
-  const Entry entry(zip_fopen_index(archive, index, stat.comp_method == ZIP_CM_STORE ? ZIP_FL_COMPRESSED : 0));
-  if (!entry) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
   Bytes read;
   read.resize(static_cast<std::size_t>(stat.size));
-  std::uint64_t done = 0;
-  while (done < stat.size) {
-    const zip_int64_t n = zip_fread(entry.get(), read.data() + done, stat.size - done);
-    if (n < 0) refuse(entryReason(zip_error_code_zip(zip_file_get_error(entry.get())), name));
-    if (n == 0) refuse("its " + name + " is shorter than it declares");
-    done += static_cast<std::uint64_t>(n);
+  auto* data = reinterpret_cast<std::uint8_t*>(read.data());
+  if (stat.comp_method == ZIP_CM_STORE && stat.size > kPartBytes) {
+    readStoredInParts(archive, index, name, stat, data);
+  } else {
+    readWhole(archive, index, name, stat.size, data);
   }
-  // Reading on to the end is what checks the checksum, and that nothing follows.
-  char more = 0;
-  const zip_int64_t n = zip_fread(entry.get(), &more, 1);
-  if (n < 0) refuse(entryReason(zip_error_code_zip(zip_file_get_error(entry.get())), name));
-  if (n > 0) refuse("its " + name + " is longer than it declares");
   bytes = std::move(read);
 }
 
