@@ -34,13 +34,16 @@ constexpr const char* kPictureFolder = "picture/";
 // The entries' modification time, one fixed moment (2020-01-01 12:00 UTC) rather than the
 // moment of saving, so that the same work always gives the same bytes.
 constexpr time_t kEntryTime = 1577880000;
-// project.json's arrays and objects nest four deep; anything far deeper is no project, and the
+// project.json's arrays and objects nest five deep; anything far deeper is no project, and the
 // JSON parser, which recurses once per level, never sees it.
 constexpr int kMaxJsonDepth = 32;
 // A compressed entry that would grow more than this many times, once past a mebibyte, is a
 // "zip bomb": real text and pictures never compress that far.
 constexpr std::uint64_t kMaxCompressionRatio = 200;
 constexpr std::uint64_t kRatioCheckedFrom = std::uint64_t{1} << 20;
+// project.json is deflated at zlib's fastest level: the library's own default, the best level,
+// takes ten times as long on the long lists of points and makes them barely smaller.
+constexpr zip_uint32_t kDeflateLevel = 1;
 // A stored entry larger than this is read in parts of this size.
 constexpr std::uint64_t kPartBytes = std::uint64_t{8} << 20;
 // What a project file holds besides its two entries: the ZIP headers and directory, and room for
@@ -49,6 +52,7 @@ constexpr std::uint64_t kArchiveSlack = std::uint64_t{16} << 20;
 
 // --- Writing project.json --------------------------------------------------------------------
 
+// A colour as "#rrggbb": the 24 bits the colour dialog gives.
 std::string colorText(Color color) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text = "#";
@@ -495,7 +499,7 @@ void readJson(std::string_view json, const ProjectLimits& limits, Project& proje
     readProject(root, limits, read, pictureEntry);
   } catch (const Json::exception&) {
     // Every value is checked for its type before it is taken; this is only a safety net.
-    refuse("its project.json is not a Zelm project's");
+    refuse("its project.json holds a value of the wrong kind");
   }
   read.Picture.Bytes = std::move(project.Picture.Bytes);
   project = std::move(read);
@@ -624,7 +628,7 @@ void addEntry(zip_t* archive, const std::string& name, const void* data, std::si
     writeFailed();
   }
   const auto entry = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive, entry, method, 0) != 0 ||
+  if (zip_set_file_compression(archive, entry, method, 6) != 0 ||
       zip_file_set_mtime(archive, entry, kEntryTime, 0) != 0)
     writeFailed();
 }
@@ -793,6 +797,15 @@ void readEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
   bytes = std::move(read);
 }
 
+std::uint64_t saturatingSum(std::initializer_list<std::uint64_t> terms) {
+  std::uint64_t sum = 0;
+  for (const std::uint64_t term : terms)
+    sum = term > std::numeric_limits<std::uint64_t>::max() - sum
+              ? std::numeric_limits<std::uint64_t>::max()
+              : sum + term;
+  return sum;
+}
+
 // Reads the project from the archive's source, which it takes over.
 Project readArchive(zip_source_t* source, std::uint64_t archiveSize, bool withPicture,
                     const ProjectLimits& limits) {
@@ -939,8 +952,8 @@ Project OpenProject(const std::string& fileName, bool withPicture, const Project
     throw Error(FormatMessage(kCannotOpenFileMessage, fileName));
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  const std::uint64_t most = limits.PictureBytes + limits.JsonBytes + kArchiveSlack;
-  if (size > most || most < limits.PictureBytes) {
+  const std::uint64_t most = saturatingSum({limits.PictureBytes, limits.JsonBytes, kArchiveSlack});
+  if (size > most) {
     ::close(fd);
     refuse("it is larger than a project may be");
   }
