@@ -600,7 +600,9 @@ const HostileFile kHostileFiles[] = {
      [] {
        return zipOf({{"project.json", chartJson()},
                      {"picture/chart.bmp", kPicture},
-                     {"x/../\x01evil\n", "x"}});
+                     {"x/../\x01"
+                      "evil\n",
+                      "x"}});
      },
      "it holds an entry named \"x/../?evil?\", outside its own folder"},
     {"AbsoluteName",
