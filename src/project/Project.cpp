@@ -628,7 +628,8 @@ void addEntry(zip_t* archive, const std::string& name, const void* data, std::si
     writeFailed();
   }
   const auto entry = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive, entry, method, 6) != 0 ||
+  const zip_uint32_t level = method == ZIP_CM_DEFLATE ? kDeflateLevel : 0;
+  if (zip_set_file_compression(archive, entry, method, level) != 0 ||
       zip_file_set_mtime(archive, entry, kEntryTime, 0) != 0)
     writeFailed();
 }
@@ -680,6 +681,17 @@ bool unsafeEntryName(std::string_view name) {
   return false;
 }
 
+// An entry's name as a reason shows it: control characters as '?', and a long one cut short.
+std::string shownName(std::string_view name) {
+  constexpr std::size_t kMostShown = 60;
+  std::string shown(name.substr(0, kMostShown));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  if (name.size() > kMostShown) shown += "...";
+  return shown;
+}
+
 // The entries' names, each checked, as the archive holds them.
 std::vector<std::string> entryNames(zip_t* archive) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -690,7 +702,7 @@ std::vector<std::string> entryNames(zip_t* archive) {
     const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (!name) refuse("it is truncated or damaged");
     if (unsafeEntryName(name))
-      refuse("it holds an entry named \"" + std::string(name) + "\", outside its own folder");
+      refuse("it holds an entry named \"" + shownName(name) + "\", outside its own folder");
     names.emplace_back(name);
   }
   return names;
@@ -701,10 +713,10 @@ zip_uint64_t findEntry(const std::vector<std::string>& names, const std::string&
   std::optional<zip_uint64_t> found;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names[i] != name) continue;
-    if (found) refuse("it holds more than one " + name);
+    if (found) refuse("it holds more than one " + shownName(name));
     found = i;
   }
-  if (!found) refuse("it holds no " + name);
+  if (!found) refuse("it holds no " + shownName(name));
   return *found;
 }
 
@@ -833,10 +845,10 @@ Project readArchive(zip_source_t* source, std::uint64_t archiveSize, bool withPi
   readJson(json, limits, project, pictureEntry);
   json = {};
   if (unsafeEntryName(pictureEntry))
-    refuse("it names its picture \"" + pictureEntry + "\", outside its own folder");
+    refuse("it names its picture \"" + shownName(pictureEntry) + "\", outside its own folder");
   if (withPicture) {
-    readEntry(archive.get(), findEntry(names, pictureEntry), pictureEntry, limits.PictureBytes,
-              archiveSize, project.Picture.Bytes);
+    readEntry(archive.get(), findEntry(names, pictureEntry), shownName(pictureEntry),
+              limits.PictureBytes, archiveSize, project.Picture.Bytes);
   }
   return project;
 }

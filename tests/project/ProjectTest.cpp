@@ -596,6 +596,15 @@ const HostileFile kHostileFiles[] = {
                      {"picture/../../evil", "x"}});
      },
      "it holds an entry named \"picture/../../evil\", outside its own folder"},
+    {"ControlCharactersInANameAreShownAsQuestionMarks",
+     [] {
+       return zipOf({{"project.json", chartJson()},
+                     {"picture/chart.bmp", kPicture},
+                     {"x/../\x01"
+                      "evil\n",
+                      "x"}});
+     },
+     "it holds an entry named \"x/../?evil?\", outside its own folder"},
     {"AbsoluteName",
      [] {
        return zipOf(
