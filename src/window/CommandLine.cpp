@@ -152,7 +152,7 @@ std::string CommandLineHelp() {
          "Read the numbers off a picture of a chart: mark its axes with the right mouse button,\n"
          "pick points with the left one, and save their coordinates and the annotated picture.\n"
          "\n"
-         "  FILE           open this picture at start, as LOAD would\n"
+         "  FILE           open this picture or project at start, as LOAD would\n"
          "  -h, --help     show this help and exit\n"
          "  -v, --version  show the version and exit\n"
          "\n"
@@ -166,7 +166,7 @@ std::string CommandLineHelp() {
          "                               write DIR/<picture's name>.csv for each\n"
          "Exit status: 0 when done, 1 when something could not be done, 2 for a wrong line.\n"
          "\n"
-         "Pictures it opens, by their extension:\n" +
+         "Files it opens, by their extension (zelm: a project saved by Zelm):\n" +
          wrapped +
          "\n"
          "A picture can also be pasted (Ctrl+V) or dropped on the window.\n";
