@@ -31,9 +31,6 @@
 namespace zelm {
 namespace {
 
-constexpr const char* kNoRecordedSearch = "The project %s holds no curve found by its colour";
-constexpr const char* kNoFolder = "Cannot find folder %s";
-
 /// Says on standard error what went wrong.
 void Report(const std::string& sentence) {
   std::fprintf(stderr, "zelm: %s\n", sentence.c_str());
@@ -116,7 +113,7 @@ Document FoundAgain(const Project& project, const std::string& fileName) {
   };
   Picture picture;
   picture.Open(fileName, &samePage);
-  if (!picture.hasBitmap()) throw Error("it holds no pixels whose colours can be searched");
+  if (!picture.hasBitmap()) throw Error(kNoPixelsToSearch);
   const int width = picture.width(), height = picture.height();
   if (width != project.Picture.Width || height != project.Picture.Height)
     throw Error("its size " + SizeText(width, height) + " is not the project's " +

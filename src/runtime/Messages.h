@@ -90,4 +90,10 @@ inline constexpr const char* kPictureSizeDiffers =
 inline constexpr const char* kNoPictureForProject =
     "There is no picture to keep in a project: load one first";
 
+// The command line's work on a project without the window. %s: the project's or folder's name.
+inline constexpr const char* kNoRecordedSearch =
+    "The project %s holds no curve found by its colour";
+inline constexpr const char* kNoFolder = "Cannot find folder %s";
+inline constexpr const char* kNoPixelsToSearch = "it holds no pixels whose colours can be searched";
+
 }  // namespace zelm
