@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "cli/ProjectCommands.h"
 #include "picture/FontSetup.h"
 #include "window/CommandLine.h"
 #include "window/UMain.h"
@@ -64,7 +65,11 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // The command line is read before anything needs a display.
+  // A file that reaches the size limit must fail its write with "Stream write error", not end
+  // the program and with it the unsaved work.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The command line is read before anything needs a display, and the commands that work on a
+  // project file need none.
   const zelm::CommandLine line = zelm::ParseCommandLine({argv + std::min(argc, 1), argv + argc});
   switch (line.action) {
     case zelm::CommandLine::Action::Help:
@@ -76,6 +81,12 @@ int main(int argc, char* argv[]) {
     case zelm::CommandLine::Action::Error:
       std::fprintf(stderr, "zelm: %s\nTry 'zelm --help'.\n", line.error.c_str());
       return 2;
+    case zelm::CommandLine::Action::ExportCsv:
+      return zelm::ExportCsvCommand(line.project, line.output);
+    case zelm::CommandLine::Action::ExportText:
+      return zelm::ExportTextCommand(line.project, line.output);
+    case zelm::CommandLine::Action::Apply:
+      return zelm::ApplyCommand(line.project, line.pictures, line.output);
     case zelm::CommandLine::Action::Run:
       break;
   }
@@ -84,10 +95,6 @@ int main(int argc, char* argv[]) {
                stderr);
     return 1;
   }
-  // A file that reaches the size limit must fail its write with "Stream write error", not end
-  // the program and with it the unsaved work.
-  std::signal(SIGXFSZ, SIG_IGN);
-
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zelm"));
   QApplication::setApplicationVersion(QString::fromLatin1(zelm::kVersion));

@@ -439,37 +439,72 @@ void WindowKinds::fileGivenAtStart() {
 void WindowKinds::commandLine_data() {
   QTest::addColumn<QStringList>("arguments");
   QTest::addColumn<int>("action");
-  QTest::addColumn<QString>("fileName");
+  // The picture to open, or the command's project, output and pictures, joined by "|".
+  QTest::addColumn<QString>("files");
   QTest::addColumn<QString>("error");
   using A = CommandLine::Action;
-  QTest::newRow("nothing") << QStringList{} << int(A::Run) << QString() << QString();
-  QTest::newRow("a file") << QStringList{"chart.png"} << int(A::Run) << "chart.png" << QString();
-  QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << QString() << QString();
-  QTest::newRow("short help wins over a file")
-      << QStringList{"chart.png", "-h"} << int(A::Help) << QString() << QString();
-  QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << QString() << QString();
-  QTest::newRow("short version") << QStringList{"-v"} << int(A::Version) << QString() << QString();
-  QTest::newRow("a file named like an option after --")
-      << QStringList{"--", "-chart.png"} << int(A::Run) << "-chart.png" << QString();
-  QTest::newRow("a lone dash is a file name")
-      << QStringList{"-"} << int(A::Run) << "-" << QString();
-  QTest::newRow("unknown option") << QStringList{"--zoom"} << int(A::Error) << QString()
-                                  << "unknown option --zoom";
-  QTest::newRow("two files") << QStringList{"a.png", "b.png"} << int(A::Error) << QString()
-                             << "give one picture file at most";
+  const auto row = [](const char* name, const QStringList& arguments, A action,
+                      const QString& files, const QString& error = {}) {
+    QTest::newRow(name) << arguments << int(action) << files << error;
+  };
+  row("nothing", {}, A::Run, "|||");
+  row("a file", {"chart.png"}, A::Run, "chart.png|||");
+  row("help", {"--help"}, A::Help, "|||");
+  row("short help wins over a file", {"chart.png", "-h"}, A::Help, "|||");
+  row("version", {"--version"}, A::Version, "|||");
+  row("short version", {"-v"}, A::Version, "|||");
+  row("a file named like an option after --", {"--", "-chart.png"}, A::Run, "-chart.png|||");
+  row("a lone dash is a file name", {"-"}, A::Run, "-|||");
+  row("unknown option", {"--zoom"}, A::Error, "|||", "unknown option --zoom");
+  row("two files", {"a.png", "b.png"}, A::Error, "|||", "give one picture file at most");
+  row("csv to standard output", {"--export-csv", "p.zelm"}, A::ExportCsv, "|p.zelm||");
+  row("csv to a file", {"--export-csv", "p.zelm", "p.csv"}, A::ExportCsv, "|p.zelm|p.csv|");
+  row("the files before the command", {"p.zelm", "p.txt", "--export-text"}, A::ExportText,
+      "|p.zelm|p.txt|");
+  row("an output named like an option after --", {"--export-text", "p.zelm", "--", "-p.txt"},
+      A::ExportText, "|p.zelm|-p.txt|");
+  row("apply", {"--apply", "p.zelm", "a.png", "b.pdf", "--out", "out"}, A::Apply,
+      "|p.zelm|out|a.png,b.pdf");
+  row("apply with --out first", {"--out", "-out", "--apply", "p.zelm", "a.png"}, A::Apply,
+      "|p.zelm|-out|a.png");
+  row("help wins over a faulty command", {"--export-csv", "--apply", "-h"}, A::Help, "|||");
+  row("version wins over --out without its folder", {"-v", "--out"}, A::Version, "|||");
+  row("export without a project", {"--export-csv"}, A::Error, "|||",
+      "--export-csv needs a project file");
+  row("export with two outputs", {"--export-text", "p.zelm", "a.txt", "b.txt"}, A::Error, "|||",
+      "--export-text takes a project file and one output file at most");
+  row("two commands", {"--export-csv", "p.zelm", "--apply", "a.png"}, A::Error, "|||",
+      "give one of --export-csv, --export-text and --apply at most");
+  row("apply without --out", {"--apply", "p.zelm", "a.png"}, A::Error, "|||",
+      "--apply needs --out and the folder to write to");
+  row("apply without a picture", {"--apply", "p.zelm", "--out", "out"}, A::Error, "|||",
+      "--apply needs a project file and a picture file");
+  row("--out without its folder", {"--apply", "p.zelm", "a.png", "--out"}, A::Error, "|||",
+      "--out needs the folder to write to");
+  row("--out twice", {"--apply", "p.zelm", "a.png", "--out", "a", "--out", "b"}, A::Error, "|||",
+      "--out is given twice");
+  row("--out with an export", {"--export-csv", "p.zelm", "--out", "out"}, A::Error, "|||",
+      "--out goes with --apply");
+  row("--out alone", {"chart.png", "--out", "out"}, A::Error, "|||", "--out goes with --apply");
 }
 
 void WindowKinds::commandLine() {
   QFETCH(QStringList, arguments);
   QFETCH(int, action);
-  QFETCH(QString, fileName);
+  QFETCH(QString, files);
   QFETCH(QString, error);
   std::vector<std::string> args;
   for (const QString& a : arguments)
     args.push_back(a.toStdString());
   const CommandLine line = ParseCommandLine(args);
   QCOMPARE(int(line.action), action);
-  QCOMPARE(QString::fromStdString(line.fileName), fileName);
+  QStringList pictures;
+  for (const std::string& picture : line.pictures)
+    pictures << QString::fromStdString(picture);
+  const QString placed =
+      QString::fromStdString(line.fileName + "|" + line.project + "|" + line.output + "|") +
+      pictures.join(QLatin1Char(','));
+  QCOMPARE(placed, files);
   QCOMPARE(QString::fromStdString(line.error), error);
 }
 
