@@ -13,13 +13,15 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Target, seed folder, share of the time. The BMP reader has the most paths and gets the most.
-targets=(fuzz_bmp_reader:bmp:3 fuzz_icon_reader:icon:2 fuzz_metafile_reader:metafile:1)
+targets=(fuzz_bmp_reader:bmp:3 fuzz_icon_reader:icon:2 fuzz_metafile_reader:metafile:1
+  fuzz_project_reader:project:2)
 shares=0
 for t in "${targets[@]}"; do shares=$((shares + ${t##*:})); done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin/fuzz_seeds" "$work"
+"$bin/fuzz_project_seeds" "$work"
 
 suite=${ZELM_BMPSUITE_DIR:-}
 for candidate in "$here/../../shared/bmpsuite" "$here/../../../shared/bmpsuite"; do

@@ -25,8 +25,9 @@ if [[ -f fuzz/CMakeLists.txt ]]; then
   echo "== fuzz the readers"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELM_BUILD_FUZZ=ON -DZELM_BUILD_TESTS=OFF -DZELM_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-fuzz --target fuzz_seeds fuzz_bmp_reader fuzz_icon_reader \
-    fuzz_metafile_reader fuzz_picture_kinds fuzz_document_kinds -j "$jobs"
+  cmake --build build-fuzz --target fuzz_seeds fuzz_project_seeds fuzz_bmp_reader \
+    fuzz_icon_reader fuzz_metafile_reader fuzz_project_reader fuzz_picture_kinds \
+    fuzz_document_kinds -j "$jobs"
   fuzz/run.sh build-fuzz/bin "${ZELM_FUZZ_SECONDS:-60}"
   echo "== fuzz the other picture kinds' readers"
   fuzz/run-kinds.sh build-fuzz/bin "${ZELM_FUZZ_SECONDS:-60}"

@@ -31,7 +31,6 @@
 namespace zelm {
 namespace {
 
-constexpr const char* kProjectCannotBeOpened = "The project %s cannot be opened: ";
 constexpr const char* kNoRecordedSearch = "The project %s holds no curve found by its colour";
 constexpr const char* kNoFolder = "Cannot find folder %s";
 
@@ -53,7 +52,7 @@ Project OpenForCommand(const std::string& fileName) {
     return OpenProject(fileName, /*withPicture=*/false);
   } catch (const Error& e) {
     if (e.message() == FormatMessage(kCannotOpenFileMessage, fileName)) throw;
-    throw Error(FormatMessage(kProjectCannotBeOpened, fileName) + e.message());
+    throw Error(FormatMessage(kProjectCannotBeOpened, fileName, e.message()));
   }
 }
 

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -31,19 +34,25 @@ constexpr const char* kPictureFolder = "picture/";
 // The entries' modification time, one fixed moment (2020-01-01 12:00 UTC) rather than the
 // moment of saving, so that the same work always gives the same bytes.
 constexpr time_t kEntryTime = 1577880000;
-// project.json's arrays and objects nest four deep; anything far deeper is no project, and the
+// project.json's arrays and objects nest five deep; anything far deeper is no project, and the
 // JSON parser, which recurses once per level, never sees it.
 constexpr int kMaxJsonDepth = 32;
 // A compressed entry that would grow more than this many times, once past a mebibyte, is a
 // "zip bomb": real text and pictures never compress that far.
 constexpr std::uint64_t kMaxCompressionRatio = 200;
 constexpr std::uint64_t kRatioCheckedFrom = std::uint64_t{1} << 20;
+// project.json is deflated at zlib's fastest level: the library's own default, the best level,
+// takes ten times as long on the long lists of points and makes them barely smaller.
+constexpr zip_uint32_t kDeflateLevel = 1;
+// A stored entry larger than this is read in parts of this size.
+constexpr std::uint64_t kPartBytes = std::uint64_t{8} << 20;
 // What a project file holds besides its two entries: the ZIP headers and directory, and room for
 // entries a later version may add.
 constexpr std::uint64_t kArchiveSlack = std::uint64_t{16} << 20;
 
 // --- Writing project.json --------------------------------------------------------------------
 
+// A colour as "#rrggbb": the 24 bits the colour dialog gives.
 std::string colorText(Color color) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text = "#";
@@ -490,7 +499,7 @@ void readJson(std::string_view json, const ProjectLimits& limits, Project& proje
     readProject(root, limits, read, pictureEntry);
   } catch (const Json::exception&) {
     // Every value is checked for its type before it is taken; this is only a safety net.
-    refuse("its project.json is not a Zelm project's");
+    refuse("its project.json holds a value of the wrong kind");
   }
   read.Picture.Bytes = std::move(project.Picture.Bytes);
   project = std::move(read);
@@ -535,6 +544,79 @@ using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
   throw Error(kStreamWriteError);
 }
 
+// Where zip_close writes the archive: straight into the vector ProjectFileBytes returns, where
+// the library's own memory source would keep it in pieces to be copied out again. It starts
+// empty and is only ever written.
+struct ArchiveSink {
+  std::vector<std::uint8_t> Bytes;
+  std::uint64_t Position = 0;
+  zip_error_t Error;
+  ArchiveSink() { zip_error_init(&Error); }
+  ~ArchiveSink() { zip_error_fini(&Error); }
+  ArchiveSink(const ArchiveSink&) = delete;
+  ArchiveSink& operator=(const ArchiveSink&) = delete;
+};
+
+zip_int64_t writeToSink(ArchiveSink& sink, const std::uint8_t* data, std::uint64_t length) {
+  auto& bytes = sink.Bytes;
+  const std::uint64_t over = std::min<std::uint64_t>(length, bytes.size() - sink.Position);
+  std::copy(data, data + over, bytes.begin() + static_cast<std::ptrdiff_t>(sink.Position));
+  bytes.insert(bytes.end(), data + over, data + length);
+  sink.Position += length;
+  return static_cast<zip_int64_t>(length);
+}
+
+zip_int64_t sinkCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& sink = *static_cast<ArchiveSink*>(state);
+  switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(
+          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+          ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE,
+          ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE,
+          ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    case ZIP_SOURCE_STAT: {
+      if (length < sizeof(zip_stat_t)) break;
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = 0;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&sink.Error, data, length);
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+      sink.Bytes.clear();
+      sink.Position = 0;
+      return 0;
+    case ZIP_SOURCE_WRITE:
+      return writeToSink(sink, static_cast<const std::uint8_t*>(data), length);
+    case ZIP_SOURCE_SEEK_WRITE: {
+      const zip_int64_t at = zip_source_seek_compute_offset(sink.Position, sink.Bytes.size(), data,
+                                                            length, &sink.Error);
+      if (at < 0) return -1;
+      sink.Position = static_cast<std::uint64_t>(at);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+      return static_cast<zip_int64_t>(sink.Position);
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_TELL:
+    case ZIP_SOURCE_COMMIT_WRITE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    default:
+      break;
+  }
+  zip_error_set(&sink.Error, ZIP_ER_OPNOTSUPP, 0);
+  return -1;
+}
+
 // Adds the bytes, which must outlive the archive's closing, as an entry of the method.
 void addEntry(zip_t* archive, const std::string& name, const void* data, std::size_t size,
               zip_int32_t method) {
@@ -546,7 +628,8 @@ void addEntry(zip_t* archive, const std::string& name, const void* data, std::si
     writeFailed();
   }
   const auto entry = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive, entry, method, 0) != 0 ||
+  const zip_uint32_t level = method == ZIP_CM_DEFLATE ? kDeflateLevel : 0;
+  if (zip_set_file_compression(archive, entry, method, level) != 0 ||
       zip_file_set_mtime(archive, entry, kEntryTime, 0) != 0)
     writeFailed();
 }
@@ -598,6 +681,17 @@ bool unsafeEntryName(std::string_view name) {
   return false;
 }
 
+// An entry's name as a reason shows it: control characters as '?', and a long one cut short.
+std::string shownName(std::string_view name) {
+  constexpr std::size_t kMostShown = 60;
+  std::string shown(name.substr(0, kMostShown));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  if (name.size() > kMostShown) shown += "...";
+  return shown;
+}
+
 // The entries' names, each checked, as the archive holds them.
 std::vector<std::string> entryNames(zip_t* archive) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -608,7 +702,7 @@ std::vector<std::string> entryNames(zip_t* archive) {
     const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (!name) refuse("it is truncated or damaged");
     if (unsafeEntryName(name))
-      refuse("it holds an entry named \"" + std::string(name) + "\", outside its own folder");
+      refuse("it holds an entry named \"" + shownName(name) + "\", outside its own folder");
     names.emplace_back(name);
   }
   return names;
@@ -619,11 +713,70 @@ zip_uint64_t findEntry(const std::vector<std::string>& names, const std::string&
   std::optional<zip_uint64_t> found;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names[i] != name) continue;
-    if (found) refuse("it holds more than one " + name);
+    if (found) refuse("it holds more than one " + shownName(name));
     found = i;
   }
-  if (!found) refuse("it holds no " + name);
+  if (!found) refuse("it holds no " + shownName(name));
   return *found;
+}
+
+// Reads the entry's data of the size declared into the memory, checked against its checksum.
+void readWhole(zip_t* archive, zip_uint64_t index, const std::string& name, std::uint64_t size,
+               std::uint8_t* data) {
+  const Entry entry(zip_fopen_index(archive, index, 0));
+  if (!entry) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
+  std::uint64_t done = 0;
+  while (done < size) {
+    const zip_int64_t n = zip_fread(entry.get(), data + done, size - done);
+    if (n < 0) refuse(entryReason(zip_error_code_zip(zip_file_get_error(entry.get())), name));
+    if (n == 0) refuse("its " + name + " is shorter than it declares");
+    done += static_cast<std::uint64_t>(n);
+  }
+  // Reading on to the end is what checks the checksum, and that nothing follows.
+  char more = 0;
+  const zip_int64_t n = zip_fread(entry.get(), &more, 1);
+  if (n < 0) refuse(entryReason(zip_error_code_zip(zip_file_get_error(entry.get())), name));
+  if (n > 0) refuse("its " + name + " is longer than it declares");
+}
+
+// Reads a large stored entry (the picture) in parts, each part's checksum worked out on another
+// thread while the next part is read: checked on this thread as it is read whole, the checksum
+// would take almost as long as reading the file. A source of part of an entry reads the bytes as
+// they are, and the parts' checksums together make the whole's.
+void readStoredInParts(zip_t* archive, zip_uint64_t index, const std::string& name,
+                       const zip_stat_t& stat, std::uint8_t* data) {
+  if (!(stat.valid & ZIP_STAT_CRC)) refuse("its " + name + " is truncated or damaged");
+  struct Part {
+    std::uint64_t Length;
+    std::future<uLong> Crc;
+  };
+  // Declared before anything is read into the memory: on a refusal, waiting for the threads
+  // still at work is the first thing undone.
+  std::vector<Part> parts;
+  for (std::uint64_t start = 0; start < stat.size; start += kPartBytes) {
+    const std::uint64_t length = std::min(kPartBytes, stat.size - start);
+    const Source part(
+        zip_source_zip(archive, archive, index, 0, start, static_cast<zip_int64_t>(length)));
+    if (!part) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
+    if (zip_source_open(part.get()) != 0)
+      refuse(entryReason(zip_error_code_zip(zip_source_error(part.get())), name));
+    std::uint64_t done = 0;
+    while (done < length) {
+      const zip_int64_t n = zip_source_read(part.get(), data + start + done, length - done);
+      if (n < 0) refuse(entryReason(zip_error_code_zip(zip_source_error(part.get())), name));
+      if (n == 0) refuse("its " + name + " is shorter than it declares");
+      done += static_cast<std::uint64_t>(n);
+    }
+    zip_source_close(part.get());
+    const std::uint8_t* at = data + start;
+    parts.push_back({length, std::async(std::launch::async, [at, length] {
+                       return crc32_z(0, at, static_cast<z_size_t>(length));
+                     })});
+  }
+  uLong crc = crc32(0, nullptr, 0);
+  for (Part& part : parts)
+    crc = crc32_combine(crc, part.Crc.get(), static_cast<z_off_t>(part.Length));
+  if (crc != stat.crc) refuse(entryReason(ZIP_ER_CRC, name));
 }
 
 // Reads the entry whole into the container, having checked before taking any memory that its
@@ -645,23 +798,24 @@ void readEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
   if (stat.size > std::numeric_limits<std::size_t>::max())
     refuse("its " + name + " is larger than a project may hold");
 
-  const Entry entry(zip_fopen_index(archive, index, 0));
-  if (!entry) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
   Bytes read;
   read.resize(static_cast<std::size_t>(stat.size));
-  std::uint64_t done = 0;
-  while (done < stat.size) {
-    const zip_int64_t n = zip_fread(entry.get(), read.data() + done, stat.size - done);
-    if (n < 0) refuse(entryReason(zip_error_code_zip(zip_file_get_error(entry.get())), name));
-    if (n == 0) refuse("its " + name + " is shorter than it declares");
-    done += static_cast<std::uint64_t>(n);
+  auto* data = reinterpret_cast<std::uint8_t*>(read.data());
+  if (stat.comp_method == ZIP_CM_STORE && stat.size > kPartBytes) {
+    readStoredInParts(archive, index, name, stat, data);
+  } else {
+    readWhole(archive, index, name, stat.size, data);
   }
-  // Reading on to the end is what checks the checksum, and that nothing follows.
-  char more = 0;
-  const zip_int64_t n = zip_fread(entry.get(), &more, 1);
-  if (n < 0) refuse(entryReason(zip_error_code_zip(zip_file_get_error(entry.get())), name));
-  if (n > 0) refuse("its " + name + " is longer than it declares");
   bytes = std::move(read);
+}
+
+std::uint64_t saturatingSum(std::initializer_list<std::uint64_t> terms) {
+  std::uint64_t sum = 0;
+  for (const std::uint64_t term : terms)
+    sum = term > std::numeric_limits<std::uint64_t>::max() - sum
+              ? std::numeric_limits<std::uint64_t>::max()
+              : sum + term;
+  return sum;
 }
 
 // Reads the project from the archive's source, which it takes over.
@@ -691,10 +845,10 @@ Project readArchive(zip_source_t* source, std::uint64_t archiveSize, bool withPi
   readJson(json, limits, project, pictureEntry);
   json = {};
   if (unsafeEntryName(pictureEntry))
-    refuse("it names its picture \"" + pictureEntry + "\", outside its own folder");
+    refuse("it names its picture \"" + shownName(pictureEntry) + "\", outside its own folder");
   if (withPicture) {
-    readEntry(archive.get(), findEntry(names, pictureEntry), pictureEntry, limits.PictureBytes,
-              archiveSize, project.Picture.Bytes);
+    readEntry(archive.get(), findEntry(names, pictureEntry), shownName(pictureEntry),
+              limits.PictureBytes, archiveSize, project.Picture.Bytes);
   }
   return project;
 }
@@ -767,34 +921,24 @@ void ReadProjectJson(std::string_view json, Project& project, const ProjectLimit
 
 std::vector<std::uint8_t> ProjectFileBytes(const Project& project) {
   const std::string json = ProjectJson(project);
+  const ProjectPicture& picture = project.Picture;
+  ArchiveSink sink;
+  sink.Bytes.reserve(picture.Bytes.size() + json.size() + (std::size_t{64} << 10));
   zip_error_t error;
   zip_error_init(&error);
-  const Source target(zip_source_buffer_create(nullptr, 0, 0, &error));
+  zip_source_t* target = zip_source_function_create(sinkCommand, &sink, &error);
   if (!target) writeFailed();
-  // The archive frees the source it is opened on when it closes; the bytes are read after that.
-  zip_source_keep(target.get());
-  Archive archive(zip_open_from_source(target.get(), ZIP_TRUNCATE, &error));
+  Archive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
   if (!archive) {
-    zip_source_free(target.get());
+    zip_source_free(target);
     writeFailed();
   }
   addEntry(archive.get(), kJsonEntry, json.data(), json.size(), ZIP_CM_DEFLATE);
-  const ProjectPicture& picture = project.Picture;
   addEntry(archive.get(), pictureEntryName(picture.FileName), picture.Bytes.data(),
            picture.Bytes.size(), ZIP_CM_STORE);
   if (zip_close(archive.get()) != 0) writeFailed();
   archive.release();
-
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_source_stat(target.get(), &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
-      zip_source_open(target.get()) != 0)
-    writeFailed();
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stat.size));
-  const zip_int64_t read = zip_source_read(target.get(), bytes.data(), bytes.size());
-  zip_source_close(target.get());
-  if (read < 0 || static_cast<std::uint64_t>(read) != bytes.size()) writeFailed();
-  return bytes;
+  return std::move(sink.Bytes);
 }
 
 Project ReadProjectBytes(std::span<const std::uint8_t> bytes, bool withPicture,
@@ -820,8 +964,8 @@ Project OpenProject(const std::string& fileName, bool withPicture, const Project
     throw Error(FormatMessage(kCannotOpenFileMessage, fileName));
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  const std::uint64_t most = limits.PictureBytes + limits.JsonBytes + kArchiveSlack;
-  if (size > most || most < limits.PictureBytes) {
+  const std::uint64_t most = saturatingSum({limits.PictureBytes, limits.JsonBytes, kArchiveSlack});
+  if (size > most) {
     ::close(fd);
     refuse("it is larger than a project may be");
   }

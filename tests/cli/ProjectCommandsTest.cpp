@@ -17,10 +17,12 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <QByteArray>
+#include <QGuiApplication>
 
 #include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
@@ -33,6 +35,7 @@
 #include "picture/Bitmap.h"
 #include "picture/BitmapPixelSource.h"
 #include "picture/BmpWriter.h"
+#include "picture/Picture.h"
 #include "project/Project.h"
 #include "runtime/NumberText.h"
 
@@ -101,6 +104,19 @@ Document FoundOn(const Document& work, const Bitmap& picture) {
   return found;
 }
 
+/// The work found again on the picture file as the picture layer draws it, on the offscreen
+/// platform.
+Document FoundOnFile(const Document& work, const fs::path& file) {
+  static int argc = 1;
+  static char name[] = "zelm_cli_tests";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static const QGuiApplication application(argc, argv);
+  Picture picture;
+  picture.Open(file.string());
+  return FoundOn(work, picture.bitmap());
+}
+
 std::string TextFile(const Document& work) {
   MemoryCoordinateList lines;
   ListPoints(StateOf(work), lines, work.Round);
@@ -120,9 +136,10 @@ struct Ran {
   std::string Out, Err;
 };
 
-/// Runs the program with the arguments under the locale, without a display.
+/// Runs the program with the arguments under the locale, without a display; its standard output
+/// goes to the file given, or to one that is read back.
 Ran RunZelm(const std::vector<std::string>& arguments, const std::string& locale,
-            const fs::path& scratch) {
+            const fs::path& scratch, const std::string& outputTo) {
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
@@ -143,7 +160,8 @@ Ran RunZelm(const std::vector<std::string>& arguments, const std::string& locale
   };
   std::vector<char*> argv = pointers(line);
   std::vector<char*> envp = pointers(environment);
-  const fs::path out = scratch / "stdout", err = scratch / "stderr";
+  const fs::path out = outputTo.empty() ? scratch / "stdout" : fs::path(outputTo);
+  const fs::path err = scratch / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -158,7 +176,7 @@ Ran RunZelm(const std::vector<std::string>& arguments, const std::string& locale
   }
   int status = 0;
   if (waitpid(child, &status, 0) == child && WIFEXITED(status)) ran.Status = WEXITSTATUS(status);
-  ran.Out = ReadAll(out);
+  if (outputTo.empty()) ran.Out = ReadAll(out);
   ran.Err = ReadAll(err);
   return ran;
 }
@@ -172,6 +190,7 @@ enum class Holds {
   TextComma,    // the same under a decimal comma
   RecordedCsv,  // the recorded curves with the points they were found with
   MovedCsv,     // the recorded curves found again on the moved picture
+  SvgCsv,       // the same on an SVG picture, drawn
 };
 
 enum class Match { Whole, Start };
@@ -187,6 +206,8 @@ struct CommandCase {
   std::vector<std::pair<std::string, Holds>> Files = {};
   std::string Locale = "C.UTF-8";
   Match ErrMatch = Match::Whole;
+  /// Where standard output goes instead of a file read back.
+  std::string OutputTo = "";
 };
 void PrintTo(const CommandCase& c, std::ostream* os) {
   *os << c.Name;
@@ -210,6 +231,8 @@ const std::vector<CommandCase> kCommandCases = {
      "zelm: Cannot open file @/none.zelm\n"},
     {"ExportCsvOfAFileThatIsNoProject", {"--export-csv", "@/junk.zelm"}, 1, Holds::Nothing,
      "zelm: The project @/junk.zelm cannot be opened: ", {}, "C.UTF-8", Match::Start},
+    {"ExportCsvToAFullDevice", {"--export-csv", "@/chart.zelm"}, 1, Holds::Nothing,
+     "zelm: Stream write error\n", {}, "C.UTF-8", Match::Whole, "/dev/full"},
     {"ExportTextToStandardOutput", {"--export-text", "@/chart.zelm"}, 0, Holds::Text, ""},
     {"ExportTextToAFile", {"--export-text", "@/chart.zelm", "@/out.txt"}, 0, Holds::Nothing, "",
      {{"out.txt", Holds::Text}}},
@@ -221,6 +244,9 @@ const std::vector<CommandCase> kCommandCases = {
      {"--apply", "@/chart.zelm", "@/chart.bmp", "@/moved.bmp", "--out", "@/out"}, 0,
      Holds::Nothing, "zelm: @/moved.bmp: Curve 3 (extract markers) found nothing\n",
      {{"out/chart.csv", Holds::RecordedCsv}, {"out/moved.csv", Holds::MovedCsv}}},
+    {"ApplyToAnSvgPicture", {"--apply", "@/chart.zelm", "@/drawn.svg", "--out", "@/out"}, 0,
+     Holds::Nothing, "zelm: @/drawn.svg: Curve 3 (extract markers) found nothing\n",
+     {{"out/drawn.csv", Holds::SvgCsv}}},
     {"ApplyRefusesAPictureOfAnotherSize",
      {"--apply", "@/chart.zelm", "@/small.bmp", "@/moved.bmp", "--out", "@/out"}, 1,
      Holds::Nothing,
@@ -274,6 +300,11 @@ class ProjectCommands : public ::testing::TestWithParam<CommandCase> {
     WriteBmpFile(moved, (m_folder / "moved.bmp").string());
     WriteBmpFile(Chart(50, 10, 20), (m_folder / "small.bmp").string());
     std::ofstream(m_folder / "junk.zelm") << "this is not a ZIP archive";
+    std::ofstream(m_folder / "drawn.svg")
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">
+<rect width="60" height="40" fill="white"/>
+<polyline points="5,25 55,29" stroke="rgb(200,30,30)" stroke-width="2" fill="none"/>
+</svg>)svg";
 
     // Two picked points, the curve and the markers found on the chart.
     Document work;
@@ -340,6 +371,9 @@ class ProjectCommands : public ::testing::TestWithParam<CommandCase> {
     m_holds[Holds::Text] = TextFile(work);
     m_holds[Holds::RecordedCsv] = WorkCsv(StateOf(recorded));
     m_holds[Holds::MovedCsv] = WorkCsv(StateOf(found));
+    const Document drawn = FoundOnFile(work, m_folder / "drawn.svg");
+    ASSERT_GE(CurvePoints(drawn, 0).size(), 3u) << "the drawn curve is found";
+    m_holds[Holds::SvgCsv] = WorkCsv(StateOf(drawn));
     SetDecimalSeparator(',');
     m_holds[Holds::CsvComma] = WorkCsv(StateOf(work));
     m_holds[Holds::TextComma] = TextFile(work);
@@ -369,7 +403,7 @@ TEST_P(ProjectCommands, RunWithoutADisplay) {
     arguments.push_back(Expanded(argument));
   const fs::path scratch = m_folder / "ran";
   fs::create_directories(scratch);
-  const Ran ran = RunZelm(arguments, c.Locale, scratch);
+  const Ran ran = RunZelm(arguments, c.Locale, scratch, c.OutputTo);
   EXPECT_EQ(ran.Status, c.Status);
   EXPECT_EQ(ran.Out, m_holds[c.Out]);
   const std::string err = Expanded(c.Err);

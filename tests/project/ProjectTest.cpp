@@ -300,6 +300,12 @@ const RoundTripCase kRoundTrips[] = {
        project.Work.FontColor = 0;
        return project;
      }},
+    {"PictureReadInParts",
+     [] {
+       Project project = chartProject();
+       project.Picture.Bytes = pictureBytes((std::size_t{8} << 20) * 2 + 12345);
+       return project;
+     }},
     {"NoPictureBytes",
      [] {
        Project project = chartProject();
@@ -394,6 +400,13 @@ std::size_t localHeaderOf(const Bytes& archive, const std::string& name) {
   return std::string::npos;
 }
 
+// Where the entry's data begins: after its local header, its name and its extra field.
+std::size_t dataOffsetOf(const Bytes& archive, const std::string& name) {
+  const std::size_t header = localHeaderOf(archive, name);
+  const std::size_t extra = archive[header + 28] + 256u * archive[header + 29];
+  return header + 30 + name.size() + extra;
+}
+
 TEST(ProjectFile, StoresThePictureBytesAsTheyAre) {
   Project project = chartProject();
   project.Picture.Bytes = Bytes(5000, 0);  // would compress to almost nothing
@@ -405,8 +418,7 @@ TEST(ProjectFile, StoresThePictureBytesAsTheyAre) {
   ASSERT_NE(header, std::string::npos);
   const unsigned method = archive[header + 8] + 256u * archive[header + 9];
   EXPECT_EQ(method, 0u);  // stored
-  const std::size_t extra = archive[header + 28] + 256u * archive[header + 29];
-  const std::size_t data = header + 30 + name.size() + extra;
+  const std::size_t data = dataOffsetOf(archive, name);
   ASSERT_LE(data + project.Picture.Bytes.size(), archive.size());
   EXPECT_TRUE(std::equal(project.Picture.Bytes.begin(), project.Picture.Bytes.end(),
                          archive.begin() + static_cast<std::ptrdiff_t>(data)));
@@ -549,6 +561,24 @@ const HostileFile kHostileFiles[] = {
        return replaced(ProjectFileBytes(project), std::string(20, 'A'), std::string(20, 'B'));
      },
      "its picture/chart.bmp is damaged (its checksum does not match)"},
+    {"LargePictureDamagedInItsLastPart",
+     [] {
+       Project project = chartProject();
+       project.Picture.Bytes.assign((std::size_t{8} << 20) * 2 + 5000, 'A');
+       Bytes bytes = ProjectFileBytes(project);
+       // The last part's first bytes.
+       bytes[dataOffsetOf(bytes, "picture/chart.bmp") + (std::size_t{16} << 20)] = 'B';
+       return bytes;
+     },
+     "its picture/chart.bmp is damaged (its checksum does not match)"},
+    {"LargePictureCut",
+     [] {
+       Project project = chartProject();
+       project.Picture.Bytes.assign((std::size_t{8} << 20) * 2 + 5000, 'A');
+       Bytes bytes = ProjectFileBytes(project);
+       return withDeclaredSize(bytes, "picture/chart.bmp", (std::uint32_t{8} << 20) * 3);
+     },
+     "its picture/chart.bmp is"},
     {"HugeDeclaredSize",
      [] { return withDeclaredSize(projectZip(chartJson()), "project.json", 0xFFFFFFF0u); },
      "its project.json is larger than a project may hold"},
@@ -566,6 +596,15 @@ const HostileFile kHostileFiles[] = {
                      {"picture/../../evil", "x"}});
      },
      "it holds an entry named \"picture/../../evil\", outside its own folder"},
+    {"ControlCharactersInANameAreShownAsQuestionMarks",
+     [] {
+       return zipOf({{"project.json", chartJson()},
+                     {"picture/chart.bmp", kPicture},
+                     {"x/../\x01"
+                      "evil\n",
+                      "x"}});
+     },
+     "it holds an entry named \"x/../?evil?\", outside its own folder"},
     {"AbsoluteName",
      [] {
        return zipOf(

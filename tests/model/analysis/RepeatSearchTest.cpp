@@ -30,6 +30,12 @@ CurveSearch Recorded(CurveSearch::Kind what, PicturePoint start, double reach) {
   return {what, start, reach, kInk, kPaper, kDefaultColorTolerance, 3.0};
 }
 
+/// The search for a blue stroke instead.
+CurveSearch Blue(CurveSearch search) {
+  search.Stroke = test::kBlue;
+  return search;
+}
+
 struct RepeatCase {
   std::string Name;
   std::vector<std::string> Rows;
@@ -105,6 +111,14 @@ const std::vector<RepeatCase> kRepeatCases = {
       ".bbbbbbbbbbbbbbbbbbb",
       "...................."},
      Recorded(kCurve, {10, 1}, 3), {}},
+    // A quarter of the red ink over paper lies near enough to the mixes of blue and paper to
+    // hold a little of the blue: too little to be a blue stroke.
+    {"FaintPixelsOfAnotherColourOnly",
+     {"....................",
+      ".-------------------",
+      "....................",
+      "...................."},
+     Blue(Recorded(kCurve, {10, 3}, 1)), {}},
     {"StrokeOutsideTheColumn",
      {"....................",
       "....................",
@@ -132,6 +146,25 @@ const std::vector<RepeatCase> kRepeatCases = {
       "....................",
       "...................."},
      Recorded(kMarkers, {9, 9}, 3), {{3, 2}, {9, 3}, {15, 4}}},
+    {"MarkersBeyondFaintPixelsOfAnotherColour",
+     {"....................",
+      "..bbb...bbb...bbb...",
+      "..bbb...bbb...bbb...",
+      "..bbb...bbb...bbb...",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "....................",
+      "--------------------"},
+     Blue(Recorded(kMarkers, {9, 15}, 1)), {{3, 2}, {9, 2}, {15, 2}}},
     {"MarkersOfAnotherColourOnly",
      {"....................",
       "..bbb...bbb...bbb...",
