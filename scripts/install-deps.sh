@@ -17,7 +17,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts
 if [[ $profile == test || $profile == bench ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool xclip x11-utils imagemagick python3 desktop-file-utils dpkg-dev file librsvg2-bin git
-    poppler-utils)
+    poppler-utils shared-mime-info)
 fi
 if [[ $profile == bench ]]; then
   packages+=(g3data engauge-digitizer)

@@ -15,6 +15,8 @@ on it, and the checks of what Zelm saved.
   chart.py check-curves FIXTURE.bmp SAVED.bmp SAVED.csv SAVED.txt
                                   the same for the run with edits and two curves: the CSV of
                                   both curves, the second curve's text file and the picture
+  chart.py two-curves-csv          prints the CSV that SAVE writes of the plan's three picks
+                                  and a second curve's three (the run with a project file)
 
 The fixture is exactly twice the picture view's 631 x 485 pixels, so the stretched view has
 both scales 2.0: every view pixel the driver clicks is two picture pixels.
@@ -218,11 +220,11 @@ def expected_lines(clicks=CLICKS):
     return [f"P{i}=( {u} ; {v} )" for i, (u, v) in enumerate(units(*c) for c in clicks)]
 
 
-def expected_curves_csv():
-    """The CSV of the run with edits: one table in long form, the first curve's kept points
-    before the second curve's."""
+def expected_curves_csv(first_clicks=EDIT_CLICKS[:EDIT_KEPT]):
+    """The CSV of a run with two curves: one table in long form, the first curve's points (by
+    default those the run with edits kept) before the second curve's."""
     records = [f"curve,x ({X_ROW[2]}),y ({Y_ROW[2]})"]
-    for name, clicks in (("Curve 1", EDIT_CLICKS[:EDIT_KEPT]), (SECOND_CURVE, SECOND_CLICKS)):
+    for name, clicks in (("Curve 1", first_clicks), (SECOND_CURVE, SECOND_CLICKS)):
         records += [f"{name},{u},{v}" for u, v in (units(*c) for c in clicks)]
     return records
 
@@ -433,6 +435,8 @@ def main(argv):
     elif argv[1:3] == ["copied", "first"] and len(argv) == 4 or argv[1:] == ["copied", "second"]:
         picks = EDIT_CLICKS[: int(argv[3])] if argv[2] == "first" else SECOND_CLICKS
         sys.stdout.write("".join(f"{u}\t{v}\n" for u, v in (units(*c) for c in picks)))
+    elif argv[1:] == ["two-curves-csv"]:
+        sys.stdout.buffer.write("".join(r + "\r\n" for r in expected_curves_csv(CLICKS)).encode())
     elif len(argv) == 6 and argv[1] == "check-curves":
         failures = check_curves(*argv[2:])
         for f in failures:

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build tree, unpacks it into a scratch root with
 # dpkg -x and checks what a user gets: the program, its desktop entry, every icon, the manual
-# page, the user guide with its pictures, the dependencies computed from the binary, and that
-# the unpacked program starts.
+# page, the user guide with its pictures, the project file's MIME type as shared-mime-info reads
+# it, the dependencies computed from the binary, and that the unpacked program starts.
 #   check-package.sh <build dir> <application id> <validate-desktop-entry.sh>
 # Everything is made in a scratch folder outside the build tree, which is removed afterwards.
 set -euo pipefail
@@ -10,7 +10,7 @@ build=$1
 app_id=$2
 validate=$3
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file timeout; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file timeout update-mime-database; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 done
 
@@ -82,6 +82,34 @@ if [[ -f $entry ]]; then
   [[ $icon == "$app_id" ]] || fail "Icon is '$icon', not $app_id"
 else
   fail "usr/share/applications/$app_id.desktop is missing"
+fi
+
+# The project file's MIME type: the installed definition, read by shared-mime-info's own tool
+# into a database of its own (which says nothing on its exit status when it cannot parse a file,
+# so its output and the files it writes are checked), and the desktop entry opening it.
+mime_xml=$root/usr/share/mime/packages/$app_id.xml
+if [[ -f $mime_xml ]]; then
+  mkdir -p "$scratch/mime/packages"
+  cp "$mime_xml" "$scratch/mime/packages/"
+  XDG_DATA_HOME=$scratch XDG_DATA_DIRS=$scratch \
+    update-mime-database "$scratch/mime" >"$scratch/mime.log" 2>&1 || fail "update-mime-database failed"
+  if grep -Eqi 'error|failed|warning|unknown' "$scratch/mime.log"; then
+    cat "$scratch/mime.log" >&2
+    fail "update-mime-database did not take ${mime_xml#"$root"} as it is"
+  fi
+  [[ -f $scratch/mime/application/x-zelm-project.xml ]] ||
+    fail "${mime_xml#"$root"} defines no application/x-zelm-project"
+  grep -qx 'application/x-zelm-project:\*\.zelm' "$scratch/mime/globs" 2>/dev/null ||
+    fail "the MIME database does not give *.zelm to application/x-zelm-project: $(cat "$scratch/mime/globs" 2>/dev/null)"
+  grep -qx 'application/x-zelm-project application/zip' "$scratch/mime/subclasses" 2>/dev/null ||
+    fail "the MIME database does not take application/x-zelm-project for a ZIP archive"
+else
+  fail "usr/share/mime/packages/$app_id.xml is missing"
+fi
+if [[ -f $entry ]]; then
+  mime_types=$(sed -n 's/^MimeType=//p' "$entry")
+  tr ';' '\n' <<<"$mime_types" | grep -qx 'application/x-zelm-project' ||
+    fail "the desktop entry's MimeType does not list application/x-zelm-project: $mime_types"
 fi
 
 icons=$root/usr/share/icons/hicolor
