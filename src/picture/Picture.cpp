@@ -7,10 +7,15 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <optional>
+
+#include <QSize>
 
 #include "picture/BitmapImage.h"
 #include "picture/BmpReader.h"
 #include "picture/BmpWriter.h"
+#include "picture/ByteIo.h"
 #include "picture/Canvas.h"
 #include "picture/OutOfMemory.h"
 #include "picture/PictureKinds.h"
@@ -46,6 +51,22 @@ std::vector<std::uint8_t> readWholeFile(const std::string& fileName, std::uint64
   ::close(fd);
   if (got < bytes.size()) throw Error(kStreamReadError);
   return bytes;
+}
+
+/// The width and height a BMP file's headers state; nothing when they cannot be read (the
+/// reader then says why).
+std::optional<QSize> bmpSize(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kFileHeaderSize = 14;
+  if (bytes.size() < kFileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  try {
+    ByteReader reader(bytes.subspan(kFileHeaderSize));
+    const BmpInfoHeader header = ReadBmpInfoHeader(reader);
+    const std::int64_t height = header.height < 0 ? -header.height : header.height;
+    if (header.width < 0 || height > std::numeric_limits<int>::max()) return std::nullopt;
+    return QSize(header.width, static_cast<int>(height));
+  } catch (const Error&) {
+    return std::nullopt;
+  }
 }
 
 /// Makes `to` a copy of the 24-bit bitmap `from`, keeping its memory when the size is the same.
@@ -195,7 +216,13 @@ void Picture::OpenBytes(std::vector<std::uint8_t> bytes, const std::string& file
   TooLargeWhenOutOfMemory([&] {
     if (bytes.size() > kind->maxFileBytes) throw Error(kind->tooLarge);
     DecodedPicture decoded;
-    if (kind->readFile) {
+    if (const std::optional<QSize> stated = kind->readFile ? bmpSize(bytes) : std::nullopt) {
+      // A BMP file of the right size is read straight into the bitmap shown, which keeps its
+      // memory as a reload of its file does, and stays as it was should the bytes be refused.
+      if (stated->width() != width || stated->height() != height) throw Error(kPictureSizeDiffers);
+      ReadBmp(bytes, m_bitmap);
+      decoded.bitmap.swap(m_bitmap);
+    } else if (kind->readFile) {
       ReadBmp(bytes, decoded.bitmap);
     } else {
       const PageChooser atPage = [&](const std::string&, const PagedDocument&) {

@@ -333,6 +333,24 @@ TEST(PictureSource, ABmpFileIsReadAgainAndAPasteIsAPngOfItsCleanPixels) {
   EXPECT_EQ(24, fromBytes.bitmap().bitsPerPixel());
   EXPECT_EQ(bmp.bitmap().rgbAt(2, 1), fromBytes.bitmap().rgbAt(2, 1));
   EXPECT_EQ(ReadFileBytes(dir.file("a.bmp")), fromBytes.SourceFile("").bytes);
+
+  // A refused BMP leaves the bitmap it would have been read into as it was, lines and all.
+  fromBytes.Canvas().SetPenColor(MakeColor(255, 0, 0));
+  fromBytes.Canvas().SetPenPosition(0, 0);
+  fromBytes.Canvas().DrawLineTo(4, 0);
+  std::vector<std::uint8_t> badPlanes = ReadFileBytes(dir.file("a.bmp"));
+  badPlanes[26] = 2;  // the colour planes
+  EXPECT_EQ("Bitmap image is not valid",
+            ErrorOf([&] { fromBytes.OpenBytes(badPlanes, "a.bmp", std::nullopt, 5, 4); }));
+  std::vector<std::uint8_t> cut = ReadFileBytes(dir.file("a.bmp"));
+  cut.resize(40);
+  EXPECT_EQ("Stream read error",
+            ErrorOf([&] { fromBytes.OpenBytes(cut, "a.bmp", std::nullopt, 5, 4); }));
+  EXPECT_EQ(kPictureSizeDiffers, ErrorOf([&] {
+              fromBytes.OpenBytes(ReadFileBytes(dir.file("a.bmp")), "a.bmp", std::nullopt, 4, 5);
+            }));
+  EXPECT_EQ(0xFF0000u, fromBytes.bitmap().rgbAt(2, 0));
+  EXPECT_EQ(bmp.bitmap().rgbAt(2, 1), fromBytes.bitmap().rgbAt(2, 1));
 }
 
 TEST(PictureSource, BytesOfAnotherSizeOrKindLeaveThePictureAsItWas) {
