@@ -769,7 +769,8 @@ void readStoredInParts(zip_t* archive, zip_uint64_t index, const std::string& na
     }
     zip_source_close(part.get());
     const std::uint8_t* at = data + start;
-    parts.push_back({length, std::async(std::launch::async, [at, length] {
+    // A thread that cannot be started leaves the part to be worked out when it is asked for.
+    parts.push_back({length, std::async(std::launch::async | std::launch::deferred, [at, length] {
                        return crc32_z(0, at, static_cast<z_size_t>(length));
                      })});
   }
