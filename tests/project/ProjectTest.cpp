@@ -114,7 +114,6 @@ std::string describe(const Project& project) {
   const ProjectPicture& picture = project.Picture;
   line("Picture.FileName", picture.FileName);
   line("Picture.Bytes.size", std::to_string(picture.Bytes.size()));
-  line("Picture.Bytes same", flag(picture.Bytes == project.Picture.Bytes));
   line("Picture.Width", std::to_string(picture.Width));
   line("Picture.Height", std::to_string(picture.Height));
   line("Picture.Pasted", flag(picture.Pasted));
@@ -326,19 +325,30 @@ TEST_P(RoundTrip, ReadsBackEveryFieldAndWritesTheSameBytes) {
   EXPECT_EQ(ProjectFileBytes(read), bytes);
 }
 
+// Sets the locale for as long as it lives, if the system has it.
+class LocaleSetting {
+ public:
+  explicit LocaleSetting(const char* name) : m_before(std::setlocale(LC_ALL, nullptr)) {
+    m_set = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~LocaleSetting() { std::setlocale(LC_ALL, m_before.c_str()); }
+  bool set() const { return m_set; }
+
+ private:
+  std::string m_before;
+  bool m_set = false;
+};
+
 TEST_P(RoundTrip, ReadsTheSameUnderACommaDecimalLocale) {
   const Project written = GetParam().make();
   const std::string json = ProjectJson(written);
-  const std::string before = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
-  const std::string jsonThere = ProjectJson(written);
-  Project readThere;
-  const std::string error = ErrorOf([&] { ReadProjectJson(json, readThere); });
-  std::setlocale(LC_ALL, before.c_str());
-  EXPECT_EQ(jsonThere, json);
-  EXPECT_EQ(error, "(no error)");
   Project read;
   ReadProjectJson(json, read);
+  const LocaleSetting german("de_DE.UTF-8");
+  if (!german.set()) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+  EXPECT_EQ(ProjectJson(written), json);
+  Project readThere;
+  ReadProjectJson(json, readThere);
   EXPECT_EQ(describe(readThere), describe(read));
 }
 
