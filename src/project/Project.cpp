@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "runtime/Error.h"
@@ -634,6 +639,236 @@ void addEntry(zip_t* archive, const std::string& name, const void* data, std::si
     writeFailed();
 }
 
+// Makes the archive into the target the callback writes to: the picture first, then
+// project.json.
+void writeArchive(const ProjectPicture& picture, const std::string& json,
+                  zip_source_callback callback, void* target) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_function_create(callback, target, &error);
+  if (!source) writeFailed();
+  Archive archive(zip_open_from_source(source, ZIP_TRUNCATE, &error));
+  if (!archive) {
+    zip_source_free(source);
+    writeFailed();
+  }
+  addEntry(archive.get(), pictureEntryName(picture.FileName), picture.Bytes.data(),
+           picture.Bytes.size(), ZIP_CM_STORE);
+  addEntry(archive.get(), kJsonEntry, json.data(), json.size(), ZIP_CM_DEFLATE);
+  if (zip_close(archive.get()) != 0) writeFailed();
+  archive.release();
+}
+
+// The picture's checksum, worked out in parts on threads of their own.
+uLong checksumOf(std::span<const std::uint8_t> bytes) {
+  std::vector<std::pair<std::size_t, std::future<uLong>>> parts;
+  for (std::size_t start = 0; start < bytes.size(); start += kPartBytes) {
+    const std::span<const std::uint8_t> part =
+        bytes.subspan(start).first(std::min<std::size_t>(kPartBytes, bytes.size() - start));
+    parts.emplace_back(part.size(), std::async(std::launch::async | std::launch::deferred, [part] {
+                         return crc32_z(0, part.data(), part.size());
+                       }));
+  }
+  uLong crc = crc32(0, nullptr, 0);
+  for (auto& [length, part] : parts)
+    crc = crc32_combine(crc, part.get(), static_cast<z_off_t>(length));
+  return crc;
+}
+
+// Where a save writes the archive: to the file as zip_close makes it, by a thread of its own, so
+// that writing the file and making the archive, whose checksum of the picture takes nearly as
+// long, run side by side. zip_close writes each entry's local header before its data and again
+// after it with the checksum; the picture is the first entry, and its header goes out with the
+// checksum already in it, worked out beforehand, while every byte after it is held until a
+// block is full and nothing comes back to it. Should the header written again differ from the
+// one sent, the save is made again from the archive in memory.
+class StreamingSink {
+ public:
+  StreamingSink(FileOutput& output, const ProjectPicture& picture, uLong pictureChecksum)
+      : m_output(output),
+        m_streamed(picture.Bytes.size()),
+        m_checksum(pictureChecksum),
+        m_writer([this] { writeBlocks(); }) {
+    zip_error_init(&m_error);
+  }
+  ~StreamingSink() {
+    stopWriter();
+    zip_error_fini(&m_error);
+  }
+  StreamingSink(const StreamingSink&) = delete;
+  StreamingSink& operator=(const StreamingSink&) = delete;
+
+  /// After zip_close: sends what is held once the blocks before it are written.
+  void finish() {
+    stopWriter();
+    if (m_writeError) std::rethrow_exception(m_writeError);
+    m_output.Write(std::span<const std::uint8_t>(m_held));
+  }
+  /// Whether the save must be made again from the archive in memory.
+  bool mismatched() const { return m_mismatched; }
+  /// The error that stopped the writing thread, if any.
+  std::exception_ptr writeError() const { return m_writeError; }
+
+  static zip_int64_t command(void* state, void* data, zip_uint64_t length,
+                             zip_source_cmd_t command) {
+    return static_cast<StreamingSink*>(state)->handle(data, length, command);
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kMostQueued = 4;
+  // The first bytes sent, kept to compare the header written again with.
+  static constexpr std::size_t kKeptBytes = std::size_t{64} << 10;
+  // Where a local header holds the entry's checksum.
+  static constexpr std::size_t kChecksumField = 14;
+
+  zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE,
+            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE,
+            ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+      case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) break;
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = 0;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&m_error, data, length);
+      case ZIP_SOURCE_WRITE:
+        return write(static_cast<const std::uint8_t*>(data), length);
+      case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t at = zip_source_seek_compute_offset(m_position, m_sent + m_held.size(),
+                                                              data, length, &m_error);
+        if (at < 0) return -1;
+        m_position = static_cast<std::uint64_t>(at);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE:
+        return static_cast<zip_int64_t>(m_position);
+      case ZIP_SOURCE_BEGIN_WRITE:
+      case ZIP_SOURCE_OPEN:
+      case ZIP_SOURCE_READ:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_TELL:
+      case ZIP_SOURCE_COMMIT_WRITE:
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      default:
+        break;
+    }
+    zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+    return -1;
+  }
+
+  zip_int64_t fail(bool mismatch) {
+    m_mismatched = m_mismatched || mismatch;
+    zip_error_set(&m_error, ZIP_ER_WRITE, 0);
+    return -1;
+  }
+
+  zip_int64_t write(const std::uint8_t* data, std::uint64_t length) {
+    if (m_position < m_sent) {
+      // Only the picture's header is written again, as it was sent.
+      if (m_position + length > m_sent || m_position + length > m_kept.size() ||
+          !std::equal(data, data + length,
+                      m_kept.begin() + static_cast<std::ptrdiff_t>(m_position)))
+        return fail(true);
+      m_position += length;
+      return static_cast<zip_int64_t>(length);
+    }
+    const std::uint64_t at = m_position - m_sent;
+    const std::uint64_t over = std::min<std::uint64_t>(length, m_held.size() - at);
+    std::copy(data, data + over, m_held.begin() + static_cast<std::ptrdiff_t>(at));
+    m_held.insert(m_held.end(), data + over, data + length);
+    m_position += length;
+    if (m_sent == 0 && !m_checksumSet && m_held.size() >= kChecksumField + 4) {
+      if (!std::equal(m_held.begin(), m_held.begin() + 4, "PK\x03\x04")) return fail(true);
+      for (std::size_t i = 0; i < 4; ++i)
+        m_held[kChecksumField + i] = static_cast<std::uint8_t>(m_checksum >> (8 * i));
+      m_checksumSet = true;
+    }
+    // Bytes are sent only up to the picture's size, which ends before its data does: nothing
+    // after them comes back.
+    if (m_checksumSet && m_held.size() >= kBlockBytes && m_sent + m_held.size() <= m_streamed &&
+        !send())
+      return fail(false);
+    return static_cast<zip_int64_t>(length);
+  }
+
+  // Hands the held bytes to the writing thread, waiting while it has enough to do.
+  bool send() {
+    if (m_sent == 0)
+      m_kept.assign(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(m_held.size(), kKeptBytes)));
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_queue.size() < kMostQueued || m_writeError; });
+    if (m_writeError) return false;
+    m_sent += m_held.size();
+    m_queue.push_back(std::move(m_held));
+    m_held = {};
+    m_held.reserve(kBlockBytes);
+    m_changed.notify_all();
+    return true;
+  }
+
+  void writeBlocks() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+      if (m_queue.empty()) return;
+      std::vector<std::uint8_t> block = std::move(m_queue.front());
+      m_queue.pop_front();
+      m_changed.notify_all();
+      lock.unlock();
+      try {
+        m_output.Write(std::span<const std::uint8_t>(block));
+      } catch (...) {
+        lock.lock();
+        m_writeError = std::current_exception();
+        m_queue.clear();
+        m_changed.notify_all();
+        return;
+      }
+      lock.lock();
+    }
+  }
+
+  void stopWriter() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable()) m_writer.join();
+  }
+
+  FileOutput& m_output;
+  const std::uint64_t m_streamed;
+  const uLong m_checksum;
+  zip_error_t m_error;
+  std::vector<std::uint8_t> m_held;
+  std::vector<std::uint8_t> m_kept;
+  std::uint64_t m_sent = 0;
+  std::uint64_t m_position = 0;
+  bool m_checksumSet = false;
+  bool m_mismatched = false;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::vector<std::uint8_t>> m_queue;
+  bool m_stopping = false;
+  std::exception_ptr m_writeError;
+  std::thread m_writer;
+};
+
 std::string archiveReason(int code) {
   switch (code) {
     case ZIP_ER_NOZIP:
@@ -922,23 +1157,9 @@ void ReadProjectJson(std::string_view json, Project& project, const ProjectLimit
 
 std::vector<std::uint8_t> ProjectFileBytes(const Project& project) {
   const std::string json = ProjectJson(project);
-  const ProjectPicture& picture = project.Picture;
   ArchiveSink sink;
-  sink.Bytes.reserve(picture.Bytes.size() + json.size() + (std::size_t{64} << 10));
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_function_create(sinkCommand, &sink, &error);
-  if (!target) writeFailed();
-  Archive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
-  if (!archive) {
-    zip_source_free(target);
-    writeFailed();
-  }
-  addEntry(archive.get(), kJsonEntry, json.data(), json.size(), ZIP_CM_DEFLATE);
-  addEntry(archive.get(), pictureEntryName(picture.FileName), picture.Bytes.data(),
-           picture.Bytes.size(), ZIP_CM_STORE);
-  if (zip_close(archive.get()) != 0) writeFailed();
-  archive.release();
+  sink.Bytes.reserve(project.Picture.Bytes.size() + json.size() + (std::size_t{64} << 10));
+  writeArchive(project.Picture, json, sinkCommand, &sink);
   return std::move(sink.Bytes);
 }
 
@@ -953,7 +1174,25 @@ Project ReadProjectBytes(std::span<const std::uint8_t> bytes, bool withPicture,
 }
 
 void SaveProject(const std::string& fileName, const Project& project) {
-  ReplaceFile(fileName, ProjectFileBytes(project));
+  const std::string json = ProjectJson(project);
+  const uLong checksum = checksumOf(project.Picture.Bytes);
+  bool mismatched = false;
+  try {
+    ReplaceFile(fileName, [&](FileOutput& output) {
+      StreamingSink sink(output, project.Picture, checksum);
+      try {
+        writeArchive(project.Picture, json, StreamingSink::command, &sink);
+      } catch (const Error&) {
+        mismatched = sink.mismatched();
+        if (sink.writeError()) std::rethrow_exception(sink.writeError());
+        throw;
+      }
+      sink.finish();
+    });
+  } catch (const Error&) {
+    if (!mismatched) throw;
+    ReplaceFile(fileName, ProjectFileBytes(project));
+  }
 }
 
 Project OpenProject(const std::string& fileName, bool withPicture, const ProjectLimits& limits) {

@@ -811,15 +811,25 @@ class ProjectFiles : public ::testing::Test {
   std::filesystem::path folder;
 };
 
-TEST_F(ProjectFiles, SavedAndOpenedGiveTheSameProject) {
-  const Project written = chartProject();
-  SaveProject(path("chart.zelm"), written);
-  const Project read = OpenProject(path("chart.zelm"));
-  EXPECT_EQ(describe(read), describe(asRead(written)));
-  EXPECT_EQ(read.Picture.Bytes, written.Picture.Bytes);
-  std::ifstream file(path("chart.zelm"), std::ios::binary);
-  const Bytes onDisk{std::istreambuf_iterator<char>(file), {}};
-  EXPECT_EQ(onDisk, ProjectFileBytes(written));
+TEST_F(ProjectFiles, SavedAndOpenedGiveTheSameProjectAndTheSameBytesAsInMemory) {
+  // A small project, written whole at the end; a picture of several blocks, written while the
+  // archive is made; and project.json of many blocks after it.
+  Project large = chartProject();
+  large.Picture.Bytes = pictureBytes((std::size_t{4} << 20) * 5 + 777);
+  Project manyPoints = large;
+  manyPoints.UnlimitedPoints = true;
+  for (std::size_t i = 0; i < 400'000; ++i)
+    manyPoints.Work.PointTable[i] = PicturePoint{i * 0.37, 1e6 / static_cast<double>(i + 1)};
+  manyPoints.Work.PointCount = 400'000;
+  for (const Project& written : {chartProject(), large, manyPoints}) {
+    SaveProject(path("chart.zelm"), written);
+    const Project read = OpenProject(path("chart.zelm"));
+    EXPECT_EQ(describe(read), describe(asRead(written)));
+    EXPECT_EQ(read.Picture.Bytes, written.Picture.Bytes);
+    std::ifstream file(path("chart.zelm"), std::ios::binary);
+    const Bytes onDisk{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_TRUE(onDisk == ProjectFileBytes(written)) << onDisk.size() << " bytes";
+  }
 }
 
 TEST_F(ProjectFiles, WhatCannotBeOpenedSaysSo) {
