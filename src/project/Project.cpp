@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
@@ -498,6 +499,8 @@ void readJson(std::string_view json, const ProjectLimits& limits, Project& proje
   } catch (const Json::exception&) {
     // A number beyond what a double holds.
     refuse("its project.json is not valid JSON");
+  } catch (const std::bad_alloc&) {
+    refuse("its project.json is too large to read");
   }
   Project read;
   try {
@@ -571,8 +574,8 @@ zip_int64_t writeToSink(ArchiveSink& sink, const std::uint8_t* data, std::uint64
   return static_cast<zip_int64_t>(length);
 }
 
-zip_int64_t sinkCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-  auto& sink = *static_cast<ArchiveSink*>(state);
+zip_int64_t handleSinkCommand(ArchiveSink& sink, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
   switch (command) {
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(
@@ -620,6 +623,17 @@ zip_int64_t sinkCommand(void* state, void* data, zip_uint64_t length, zip_source
   }
   zip_error_set(&sink.Error, ZIP_ER_OPNOTSUPP, 0);
   return -1;
+}
+
+zip_int64_t sinkCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& sink = *static_cast<ArchiveSink*>(state);
+  // Nothing may be thrown through the library.
+  try {
+    return handleSinkCommand(sink, data, length, command);
+  } catch (...) {
+    zip_error_set(&sink.Error, ZIP_ER_MEMORY, 0);
+    return -1;
+  }
 }
 
 // Adds the bytes, which must outlive the archive's closing, as an entry of the method.
@@ -706,12 +720,23 @@ class StreamingSink {
   }
   /// Whether the save must be made again from the archive in memory.
   bool mismatched() const { return m_mismatched; }
-  /// The error that stopped the writing thread, if any.
-  std::exception_ptr writeError() const { return m_writeError; }
+  /// After zip_close failed: stops the writing thread and gives the error that stopped it
+  /// earlier, if any.
+  std::exception_ptr stop() {
+    stopWriter();
+    return m_writeError;
+  }
 
   static zip_int64_t command(void* state, void* data, zip_uint64_t length,
                              zip_source_cmd_t command) {
-    return static_cast<StreamingSink*>(state)->handle(data, length, command);
+    auto& sink = *static_cast<StreamingSink*>(state);
+    // Nothing may be thrown through the library.
+    try {
+      return sink.handle(data, length, command);
+    } catch (...) {
+      zip_error_set(&sink.m_error, ZIP_ER_MEMORY, 0);
+      return -1;
+    }
   }
 
  private:
@@ -1035,7 +1060,11 @@ void readEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
     refuse("its " + name + " is larger than a project may hold");
 
   Bytes read;
-  read.resize(static_cast<std::size_t>(stat.size));
+  try {
+    read.resize(static_cast<std::size_t>(stat.size));
+  } catch (const std::bad_alloc&) {
+    refuse("its " + name + " is too large to read");
+  }
   auto* data = reinterpret_cast<std::uint8_t*>(read.data());
   if (stat.comp_method == ZIP_CM_STORE && stat.size > kPartBytes) {
     readStoredInParts(archive, index, name, stat, data);
@@ -1184,7 +1213,7 @@ void SaveProject(const std::string& fileName, const Project& project) {
         writeArchive(project.Picture, json, StreamingSink::command, &sink);
       } catch (const Error&) {
         mismatched = sink.mismatched();
-        if (sink.writeError()) std::rethrow_exception(sink.writeError());
+        if (const std::exception_ptr writeError = sink.stop()) std::rethrow_exception(writeError);
         throw;
       }
       sink.finish();
