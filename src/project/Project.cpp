@@ -50,8 +50,8 @@ constexpr std::uint64_t kRatioCheckedFrom = std::uint64_t{1} << 20;
 // project.json is deflated at zlib's fastest level: the library's own default, the best level,
 // takes ten times as long on the long lists of points and makes them barely smaller.
 constexpr zip_uint32_t kDeflateLevel = 1;
-// A stored entry larger than this is read in parts of this size.
-constexpr std::uint64_t kPartBytes = std::uint64_t{8} << 20;
+// A stored entry larger than this is read in pieces of this size.
+constexpr std::uint64_t kPieceBytes = std::uint64_t{8} << 20;
 // What a project file holds besides its two entries: the ZIP headers and directory, and room for
 // entries a later version may add.
 constexpr std::uint64_t kArchiveSlack = std::uint64_t{16} << 20;
@@ -62,9 +62,9 @@ constexpr std::uint64_t kArchiveSlack = std::uint64_t{16} << 20;
 std::string colorText(Color color) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text = "#";
-  for (const std::uint8_t part : {RedOf(color), GreenOf(color), BlueOf(color)}) {
-    text += kDigits[part >> 4];
-    text += kDigits[part & 15];
+  for (const std::uint8_t channel : {RedOf(color), GreenOf(color), BlueOf(color)}) {
+    text += kDigits[channel >> 4];
+    text += kDigits[channel & 15];
   }
   return text;
 }
@@ -240,14 +240,14 @@ Color colorMember(const Json& object, const Where& where, const char* key) {
   const std::string* text = value.get_ptr<const std::string*>();
   if (!text || text->size() != 7 || (*text)[0] != '#')
     refuseValue(where.key(key), "a colour such as \"#ff0000\"");
-  std::uint8_t parts[3] = {};
-  for (int part = 0; part < 3; ++part) {
-    const int high = hexDigit((*text)[1 + 2 * part]);
-    const int low = hexDigit((*text)[2 + 2 * part]);
+  std::uint8_t channels[3] = {};
+  for (int channel = 0; channel < 3; ++channel) {
+    const int high = hexDigit((*text)[1 + 2 * channel]);
+    const int low = hexDigit((*text)[2 + 2 * channel]);
     if (high < 0 || low < 0) refuseValue(where.key(key), "a colour such as \"#ff0000\"");
-    parts[part] = static_cast<std::uint8_t>(high * 16 + low);
+    channels[channel] = static_cast<std::uint8_t>(high * 16 + low);
   }
-  return MakeColor(parts[0], parts[1], parts[2]);
+  return MakeColor(channels[0], channels[1], channels[2]);
 }
 
 PicturePoint pointAt(const Json& value, const Where& where) {
@@ -673,19 +673,19 @@ void writeArchive(const ProjectPicture& picture, const std::string& json,
   archive.release();
 }
 
-// The picture's checksum, worked out in parts on threads of their own.
+// The picture's checksum, worked out in pieces on threads of their own.
 uLong checksumOf(std::span<const std::uint8_t> bytes) {
-  std::vector<std::pair<std::size_t, std::future<uLong>>> parts;
-  for (std::size_t start = 0; start < bytes.size(); start += kPartBytes) {
-    const std::span<const std::uint8_t> part =
-        bytes.subspan(start).first(std::min<std::size_t>(kPartBytes, bytes.size() - start));
-    parts.emplace_back(part.size(), std::async(std::launch::async | std::launch::deferred, [part] {
-                         return crc32_z(0, part.data(), part.size());
-                       }));
+  std::vector<std::pair<std::size_t, std::future<uLong>>> pieces;
+  for (std::size_t start = 0; start < bytes.size(); start += kPieceBytes) {
+    const std::span<const std::uint8_t> piece =
+        bytes.subspan(start).first(std::min<std::size_t>(kPieceBytes, bytes.size() - start));
+    pieces.emplace_back(piece.size(),
+                        std::async(std::launch::async | std::launch::deferred,
+                                   [piece] { return crc32_z(0, piece.data(), piece.size()); }));
   }
   uLong crc = crc32(0, nullptr, 0);
-  for (auto& [length, part] : parts)
-    crc = crc32_combine(crc, part.get(), static_cast<z_off_t>(length));
+  for (auto& [length, piece] : pieces)
+    crc = crc32_combine(crc, piece.get(), static_cast<z_off_t>(length));
   return crc;
 }
 
@@ -999,44 +999,44 @@ void readWhole(zip_t* archive, zip_uint64_t index, const std::string& name, std:
   if (n > 0) refuse("its " + name + " is longer than it declares");
 }
 
-// Reads a large stored entry (the picture) in parts, each part's checksum worked out on another
-// thread while the next part is read: checked on this thread as it is read whole, the checksum
-// would take almost as long as reading the file. A source of part of an entry reads the bytes as
-// they are, and the parts' checksums together make the whole's.
-void readStoredInParts(zip_t* archive, zip_uint64_t index, const std::string& name,
-                       const zip_stat_t& stat, std::uint8_t* data) {
+// Reads a large stored entry (the picture) in pieces, each piece's checksum worked out on another
+// thread while the next piece is read: checked on this thread as it is read whole, the checksum
+// would take almost as long as reading the file. A source of a piece of an entry reads the bytes as
+// they are, and the pieces' checksums together make the whole's.
+void readStoredInPieces(zip_t* archive, zip_uint64_t index, const std::string& name,
+                        const zip_stat_t& stat, std::uint8_t* data) {
   if (!(stat.valid & ZIP_STAT_CRC)) refuse("its " + name + " is truncated or damaged");
-  struct Part {
+  struct Piece {
     std::uint64_t Length;
     std::future<uLong> Crc;
   };
   // Declared before anything is read into the memory: on a refusal, waiting for the threads
   // still at work is the first thing undone.
-  std::vector<Part> parts;
-  for (std::uint64_t start = 0; start < stat.size; start += kPartBytes) {
-    const std::uint64_t length = std::min(kPartBytes, stat.size - start);
-    const Source part(
+  std::vector<Piece> pieces;
+  for (std::uint64_t start = 0; start < stat.size; start += kPieceBytes) {
+    const std::uint64_t length = std::min(kPieceBytes, stat.size - start);
+    const Source piece(
         zip_source_zip(archive, archive, index, 0, start, static_cast<zip_int64_t>(length)));
-    if (!part) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
-    if (zip_source_open(part.get()) != 0)
-      refuse(entryReason(zip_error_code_zip(zip_source_error(part.get())), name));
+    if (!piece) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
+    if (zip_source_open(piece.get()) != 0)
+      refuse(entryReason(zip_error_code_zip(zip_source_error(piece.get())), name));
     std::uint64_t done = 0;
     while (done < length) {
-      const zip_int64_t n = zip_source_read(part.get(), data + start + done, length - done);
-      if (n < 0) refuse(entryReason(zip_error_code_zip(zip_source_error(part.get())), name));
+      const zip_int64_t n = zip_source_read(piece.get(), data + start + done, length - done);
+      if (n < 0) refuse(entryReason(zip_error_code_zip(zip_source_error(piece.get())), name));
       if (n == 0) refuse("its " + name + " is shorter than it declares");
       done += static_cast<std::uint64_t>(n);
     }
-    zip_source_close(part.get());
+    zip_source_close(piece.get());
     const std::uint8_t* at = data + start;
-    // A thread that cannot be started leaves the part to be worked out when it is asked for.
-    parts.push_back({length, std::async(std::launch::async | std::launch::deferred, [at, length] {
-                       return crc32_z(0, at, static_cast<z_size_t>(length));
-                     })});
+    // A thread that cannot be started leaves the piece to be worked out when it is asked for.
+    pieces.push_back({length, std::async(std::launch::async | std::launch::deferred, [at, length] {
+                        return crc32_z(0, at, static_cast<z_size_t>(length));
+                      })});
   }
   uLong crc = crc32(0, nullptr, 0);
-  for (Part& part : parts)
-    crc = crc32_combine(crc, part.Crc.get(), static_cast<z_off_t>(part.Length));
+  for (Piece& piece : pieces)
+    crc = crc32_combine(crc, piece.Crc.get(), static_cast<z_off_t>(piece.Length));
   if (crc != stat.crc) refuse(entryReason(ZIP_ER_CRC, name));
 }
 
@@ -1066,8 +1066,8 @@ void readEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
     refuse("its " + name + " is too large to read");
   }
   auto* data = reinterpret_cast<std::uint8_t*>(read.data());
-  if (stat.comp_method == ZIP_CM_STORE && stat.size > kPartBytes) {
-    readStoredInParts(archive, index, name, stat, data);
+  if (stat.comp_method == ZIP_CM_STORE && stat.size > kPieceBytes) {
+    readStoredInPieces(archive, index, name, stat, data);
   } else {
     readWhole(archive, index, name, stat.size, data);
   }

@@ -299,7 +299,7 @@ const RoundTripCase kRoundTrips[] = {
        project.Work.FontColor = 0;
        return project;
      }},
-    {"PictureReadInParts",
+    {"PictureReadInPieces",
      [] {
        Project project = chartProject();
        project.Picture.Bytes = pictureBytes((std::size_t{8} << 20) * 2 + 12345);
@@ -446,7 +446,7 @@ struct EntryNameCase {
 
 const EntryNameCase kEntryNames[] = {
     {"PlainName", "chart.png", "picture/chart.png"},
-    {"FolderPartsAreDropped", "../../etc/chart.png", "picture/chart.png"},
+    {"FoldersAreDropped", "../../etc/chart.png", "picture/chart.png"},
     {"WindowsFoldersAreDropped", "C:\\charts\\plot.jpg", "picture/plot.jpg"},
     {"DotsAloneFallBack", "..", "picture/picture"},
     {"NoNameFallsBack", "", "picture/picture"},
@@ -571,12 +571,12 @@ const HostileFile kHostileFiles[] = {
        return replaced(ProjectFileBytes(project), std::string(20, 'A'), std::string(20, 'B'));
      },
      "its picture/chart.bmp is damaged (its checksum does not match)"},
-    {"LargePictureDamagedInItsLastPart",
+    {"LargePictureDamagedInItsLastPiece",
      [] {
        Project project = chartProject();
        project.Picture.Bytes.assign((std::size_t{8} << 20) * 2 + 5000, 'A');
        Bytes bytes = ProjectFileBytes(project);
-       // The last part's first bytes.
+       // The first byte of the last piece.
        bytes[dataOffsetOf(bytes, "picture/chart.bmp") + (std::size_t{16} << 20)] = 'B';
        return bytes;
      },
