@@ -1203,8 +1203,12 @@ Project ReadProjectBytes(std::span<const std::uint8_t> bytes, bool withPicture,
 }
 
 void SaveProject(const std::string& fileName, const Project& project) {
+  // The picture's checksum is worked out while project.json is written.
+  std::future<uLong> pictureChecksum =
+      std::async(std::launch::async | std::launch::deferred,
+                 [&picture = project.Picture.Bytes] { return checksumOf(picture); });
   const std::string json = ProjectJson(project);
-  const uLong checksum = checksumOf(project.Picture.Bytes);
+  const uLong checksum = pictureChecksum.get();
   bool mismatched = false;
   try {
     ReplaceFile(fileName, [&](FileOutput& output) {
