@@ -114,7 +114,6 @@ std::string describe(const Project& project) {
   const ProjectPicture& picture = project.Picture;
   line("Picture.FileName", picture.FileName);
   line("Picture.Bytes.size", std::to_string(picture.Bytes.size()));
-  line("Picture.Bytes same", flag(picture.Bytes == project.Picture.Bytes));
   line("Picture.Width", std::to_string(picture.Width));
   line("Picture.Height", std::to_string(picture.Height));
   line("Picture.Pasted", flag(picture.Pasted));
@@ -300,7 +299,7 @@ const RoundTripCase kRoundTrips[] = {
        project.Work.FontColor = 0;
        return project;
      }},
-    {"PictureReadInParts",
+    {"PictureReadInPieces",
      [] {
        Project project = chartProject();
        project.Picture.Bytes = pictureBytes((std::size_t{8} << 20) * 2 + 12345);
@@ -326,19 +325,30 @@ TEST_P(RoundTrip, ReadsBackEveryFieldAndWritesTheSameBytes) {
   EXPECT_EQ(ProjectFileBytes(read), bytes);
 }
 
+// Sets the locale for as long as it lives, if the system has it.
+class LocaleSetting {
+ public:
+  explicit LocaleSetting(const char* name) : m_before(std::setlocale(LC_ALL, nullptr)) {
+    m_set = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~LocaleSetting() { std::setlocale(LC_ALL, m_before.c_str()); }
+  bool set() const { return m_set; }
+
+ private:
+  std::string m_before;
+  bool m_set = false;
+};
+
 TEST_P(RoundTrip, ReadsTheSameUnderACommaDecimalLocale) {
   const Project written = GetParam().make();
   const std::string json = ProjectJson(written);
-  const std::string before = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
-  const std::string jsonThere = ProjectJson(written);
-  Project readThere;
-  const std::string error = ErrorOf([&] { ReadProjectJson(json, readThere); });
-  std::setlocale(LC_ALL, before.c_str());
-  EXPECT_EQ(jsonThere, json);
-  EXPECT_EQ(error, "(no error)");
   Project read;
   ReadProjectJson(json, read);
+  const LocaleSetting german("de_DE.UTF-8");
+  if (!german.set()) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+  EXPECT_EQ(ProjectJson(written), json);
+  Project readThere;
+  ReadProjectJson(json, readThere);
   EXPECT_EQ(describe(readThere), describe(read));
 }
 
@@ -436,7 +446,7 @@ struct EntryNameCase {
 
 const EntryNameCase kEntryNames[] = {
     {"PlainName", "chart.png", "picture/chart.png"},
-    {"FolderPartsAreDropped", "../../etc/chart.png", "picture/chart.png"},
+    {"FoldersAreDropped", "../../etc/chart.png", "picture/chart.png"},
     {"WindowsFoldersAreDropped", "C:\\charts\\plot.jpg", "picture/plot.jpg"},
     {"DotsAloneFallBack", "..", "picture/picture"},
     {"NoNameFallsBack", "", "picture/picture"},
@@ -561,12 +571,12 @@ const HostileFile kHostileFiles[] = {
        return replaced(ProjectFileBytes(project), std::string(20, 'A'), std::string(20, 'B'));
      },
      "its picture/chart.bmp is damaged (its checksum does not match)"},
-    {"LargePictureDamagedInItsLastPart",
+    {"LargePictureDamagedInItsLastPiece",
      [] {
        Project project = chartProject();
        project.Picture.Bytes.assign((std::size_t{8} << 20) * 2 + 5000, 'A');
        Bytes bytes = ProjectFileBytes(project);
-       // The last part's first bytes.
+       // The first byte of the last piece.
        bytes[dataOffsetOf(bytes, "picture/chart.bmp") + (std::size_t{16} << 20)] = 'B';
        return bytes;
      },
@@ -801,15 +811,25 @@ class ProjectFiles : public ::testing::Test {
   std::filesystem::path folder;
 };
 
-TEST_F(ProjectFiles, SavedAndOpenedGiveTheSameProject) {
-  const Project written = chartProject();
-  SaveProject(path("chart.zelm"), written);
-  const Project read = OpenProject(path("chart.zelm"));
-  EXPECT_EQ(describe(read), describe(asRead(written)));
-  EXPECT_EQ(read.Picture.Bytes, written.Picture.Bytes);
-  std::ifstream file(path("chart.zelm"), std::ios::binary);
-  const Bytes onDisk{std::istreambuf_iterator<char>(file), {}};
-  EXPECT_EQ(onDisk, ProjectFileBytes(written));
+TEST_F(ProjectFiles, SavedAndOpenedGiveTheSameProjectAndTheSameBytesAsInMemory) {
+  // A small project, written whole at the end; a picture of several blocks, written while the
+  // archive is made; and project.json of many blocks after it.
+  Project large = chartProject();
+  large.Picture.Bytes = pictureBytes((std::size_t{4} << 20) * 5 + 777);
+  Project manyPoints = large;
+  manyPoints.UnlimitedPoints = true;
+  for (std::size_t i = 0; i < 400'000; ++i)
+    manyPoints.Work.PointTable[i] = PicturePoint{i * 0.37, 1e6 / static_cast<double>(i + 1)};
+  manyPoints.Work.PointCount = 400'000;
+  for (const Project& written : {chartProject(), large, manyPoints}) {
+    SaveProject(path("chart.zelm"), written);
+    const Project read = OpenProject(path("chart.zelm"));
+    EXPECT_EQ(describe(read), describe(asRead(written)));
+    EXPECT_EQ(read.Picture.Bytes, written.Picture.Bytes);
+    std::ifstream file(path("chart.zelm"), std::ios::binary);
+    const Bytes onDisk{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_TRUE(onDisk == ProjectFileBytes(written)) << onDisk.size() << " bytes";
+  }
 }
 
 TEST_F(ProjectFiles, WhatCannotBeOpenedSaysSo) {
