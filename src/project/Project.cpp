@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +11,12 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
-#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "runtime/Error.h"
@@ -50,8 +47,6 @@ constexpr std::uint64_t kRatioCheckedFrom = std::uint64_t{1} << 20;
 // project.json is deflated at zlib's fastest level: the library's own default, the best level,
 // takes ten times as long on the long lists of points and makes them barely smaller.
 constexpr zip_uint32_t kDeflateLevel = 1;
-// A stored entry larger than this is read in pieces of this size.
-constexpr std::uint64_t kPieceBytes = std::uint64_t{8} << 20;
 // What a project file holds besides its two entries: the ZIP headers and directory, and room for
 // entries a later version may add.
 constexpr std::uint64_t kArchiveSlack = std::uint64_t{16} << 20;
@@ -673,227 +668,6 @@ void writeArchive(const ProjectPicture& picture, const std::string& json,
   archive.release();
 }
 
-// The picture's checksum, worked out in pieces on threads of their own.
-uLong checksumOf(std::span<const std::uint8_t> bytes) {
-  std::vector<std::pair<std::size_t, std::future<uLong>>> pieces;
-  for (std::size_t start = 0; start < bytes.size(); start += kPieceBytes) {
-    const std::span<const std::uint8_t> piece =
-        bytes.subspan(start).first(std::min<std::size_t>(kPieceBytes, bytes.size() - start));
-    pieces.emplace_back(piece.size(),
-                        std::async(std::launch::async | std::launch::deferred,
-                                   [piece] { return crc32_z(0, piece.data(), piece.size()); }));
-  }
-  uLong crc = crc32(0, nullptr, 0);
-  for (auto& [length, piece] : pieces)
-    crc = crc32_combine(crc, piece.get(), static_cast<z_off_t>(length));
-  return crc;
-}
-
-// Where a save writes the archive: to the file as zip_close makes it, by a thread of its own, so
-// that writing the file and making the archive, whose checksum of the picture takes nearly as
-// long, run side by side. zip_close writes each entry's local header before its data and again
-// after it with the checksum; the picture is the first entry, and its header goes out with the
-// checksum already in it, worked out beforehand, while every byte after it is held until a
-// block is full and nothing comes back to it. Should the header written again differ from the
-// one sent, the save is made again from the archive in memory.
-class StreamingSink {
- public:
-  StreamingSink(FileOutput& output, const ProjectPicture& picture, uLong pictureChecksum)
-      : m_output(output),
-        m_streamed(picture.Bytes.size()),
-        m_checksum(pictureChecksum),
-        m_writer([this] { writeBlocks(); }) {
-    zip_error_init(&m_error);
-  }
-  ~StreamingSink() {
-    stopWriter();
-    zip_error_fini(&m_error);
-  }
-  StreamingSink(const StreamingSink&) = delete;
-  StreamingSink& operator=(const StreamingSink&) = delete;
-
-  /// After zip_close: sends what is held once the blocks before it are written.
-  void finish() {
-    stopWriter();
-    if (m_writeError) std::rethrow_exception(m_writeError);
-    m_output.Write(std::span<const std::uint8_t>(m_held));
-  }
-  /// Whether the save must be made again from the archive in memory.
-  bool mismatched() const { return m_mismatched; }
-  /// After zip_close failed: stops the writing thread and gives the error that stopped it
-  /// earlier, if any.
-  std::exception_ptr stop() {
-    stopWriter();
-    return m_writeError;
-  }
-
-  static zip_int64_t command(void* state, void* data, zip_uint64_t length,
-                             zip_source_cmd_t command) {
-    auto& sink = *static_cast<StreamingSink*>(state);
-    // Nothing may be thrown through the library.
-    try {
-      return sink.handle(data, length, command);
-    } catch (...) {
-      zip_error_set(&sink.m_error, ZIP_ER_MEMORY, 0);
-      return -1;
-    }
-  }
-
- private:
-  static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
-  static constexpr std::size_t kMostQueued = 4;
-  // The first bytes sent, kept to compare the header written again with.
-  static constexpr std::size_t kKeptBytes = std::size_t{64} << 10;
-  // Where a local header holds the entry's checksum.
-  static constexpr std::size_t kChecksumField = 14;
-
-  zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    switch (command) {
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(
-            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
-            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE,
-            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE,
-            ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
-      case ZIP_SOURCE_STAT: {
-        if (length < sizeof(zip_stat_t)) break;
-        auto* stat = static_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
-        stat->size = 0;
-        stat->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&m_error, data, length);
-      case ZIP_SOURCE_WRITE:
-        return write(static_cast<const std::uint8_t*>(data), length);
-      case ZIP_SOURCE_SEEK_WRITE: {
-        const zip_int64_t at = zip_source_seek_compute_offset(m_position, m_sent + m_held.size(),
-                                                              data, length, &m_error);
-        if (at < 0) return -1;
-        m_position = static_cast<std::uint64_t>(at);
-        return 0;
-      }
-      case ZIP_SOURCE_TELL_WRITE:
-        return static_cast<zip_int64_t>(m_position);
-      case ZIP_SOURCE_BEGIN_WRITE:
-      case ZIP_SOURCE_OPEN:
-      case ZIP_SOURCE_READ:
-      case ZIP_SOURCE_CLOSE:
-      case ZIP_SOURCE_SEEK:
-      case ZIP_SOURCE_TELL:
-      case ZIP_SOURCE_COMMIT_WRITE:
-      case ZIP_SOURCE_ROLLBACK_WRITE:
-      case ZIP_SOURCE_REMOVE:
-      case ZIP_SOURCE_FREE:
-        return 0;
-      default:
-        break;
-    }
-    zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
-    return -1;
-  }
-
-  zip_int64_t fail(bool mismatch) {
-    m_mismatched = m_mismatched || mismatch;
-    zip_error_set(&m_error, ZIP_ER_WRITE, 0);
-    return -1;
-  }
-
-  zip_int64_t write(const std::uint8_t* data, std::uint64_t length) {
-    if (m_position < m_sent) {
-      // Only the picture's header is written again, as it was sent.
-      if (m_position + length > m_sent || m_position + length > m_kept.size() ||
-          !std::equal(data, data + length,
-                      m_kept.begin() + static_cast<std::ptrdiff_t>(m_position)))
-        return fail(true);
-      m_position += length;
-      return static_cast<zip_int64_t>(length);
-    }
-    const std::uint64_t at = m_position - m_sent;
-    const std::uint64_t over = std::min<std::uint64_t>(length, m_held.size() - at);
-    std::copy(data, data + over, m_held.begin() + static_cast<std::ptrdiff_t>(at));
-    m_held.insert(m_held.end(), data + over, data + length);
-    m_position += length;
-    if (m_sent == 0 && !m_checksumSet && m_held.size() >= kChecksumField + 4) {
-      if (!std::equal(m_held.begin(), m_held.begin() + 4, "PK\x03\x04")) return fail(true);
-      for (std::size_t i = 0; i < 4; ++i)
-        m_held[kChecksumField + i] = static_cast<std::uint8_t>(m_checksum >> (8 * i));
-      m_checksumSet = true;
-    }
-    // Bytes are sent only up to the picture's size, which ends before its data does: nothing
-    // after them comes back.
-    if (m_checksumSet && m_held.size() >= kBlockBytes && m_sent + m_held.size() <= m_streamed &&
-        !send())
-      return fail(false);
-    return static_cast<zip_int64_t>(length);
-  }
-
-  // Hands the held bytes to the writing thread, waiting while it has enough to do.
-  bool send() {
-    if (m_sent == 0)
-      m_kept.assign(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(
-                                                         std::min(m_held.size(), kKeptBytes)));
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_queue.size() < kMostQueued || m_writeError; });
-    if (m_writeError) return false;
-    m_sent += m_held.size();
-    m_queue.push_back(std::move(m_held));
-    m_held = {};
-    m_held.reserve(kBlockBytes);
-    m_changed.notify_all();
-    return true;
-  }
-
-  void writeBlocks() {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-      m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
-      if (m_queue.empty()) return;
-      std::vector<std::uint8_t> block = std::move(m_queue.front());
-      m_queue.pop_front();
-      m_changed.notify_all();
-      lock.unlock();
-      try {
-        m_output.Write(std::span<const std::uint8_t>(block));
-      } catch (...) {
-        lock.lock();
-        m_writeError = std::current_exception();
-        m_queue.clear();
-        m_changed.notify_all();
-        return;
-      }
-      lock.lock();
-    }
-  }
-
-  void stopWriter() {
-    {
-      const std::lock_guard lock(m_mutex);
-      m_stopping = true;
-    }
-    m_changed.notify_all();
-    if (m_writer.joinable()) m_writer.join();
-  }
-
-  FileOutput& m_output;
-  const std::uint64_t m_streamed;
-  const uLong m_checksum;
-  zip_error_t m_error;
-  std::vector<std::uint8_t> m_held;
-  std::vector<std::uint8_t> m_kept;
-  std::uint64_t m_sent = 0;
-  std::uint64_t m_position = 0;
-  bool m_checksumSet = false;
-  bool m_mismatched = false;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<std::vector<std::uint8_t>> m_queue;
-  bool m_stopping = false;
-  std::exception_ptr m_writeError;
-  std::thread m_writer;
-};
-
 std::string archiveReason(int code) {
   switch (code) {
     case ZIP_ER_NOZIP:
@@ -999,47 +773,6 @@ void readWhole(zip_t* archive, zip_uint64_t index, const std::string& name, std:
   if (n > 0) refuse("its " + name + " is longer than it declares");
 }
 
-// Reads a large stored entry (the picture) in pieces, each piece's checksum worked out on another
-// thread while the next piece is read: checked on this thread as it is read whole, the checksum
-// would take almost as long as reading the file. A source of a piece of an entry reads the bytes as
-// they are, and the pieces' checksums together make the whole's.
-void readStoredInPieces(zip_t* archive, zip_uint64_t index, const std::string& name,
-                        const zip_stat_t& stat, std::uint8_t* data) {
-  if (!(stat.valid & ZIP_STAT_CRC)) refuse("its " + name + " is truncated or damaged");
-  struct Piece {
-    std::uint64_t Length;
-    std::future<uLong> Crc;
-  };
-  // Declared before anything is read into the memory: on a refusal, waiting for the threads
-  // still at work is the first thing undone.
-  std::vector<Piece> pieces;
-  for (std::uint64_t start = 0; start < stat.size; start += kPieceBytes) {
-    const std::uint64_t length = std::min(kPieceBytes, stat.size - start);
-    const Source piece(
-        zip_source_zip(archive, archive, index, 0, start, static_cast<zip_int64_t>(length)));
-    if (!piece) refuse(entryReason(zip_error_code_zip(zip_get_error(archive)), name));
-    if (zip_source_open(piece.get()) != 0)
-      refuse(entryReason(zip_error_code_zip(zip_source_error(piece.get())), name));
-    std::uint64_t done = 0;
-    while (done < length) {
-      const zip_int64_t n = zip_source_read(piece.get(), data + start + done, length - done);
-      if (n < 0) refuse(entryReason(zip_error_code_zip(zip_source_error(piece.get())), name));
-      if (n == 0) refuse("its " + name + " is shorter than it declares");
-      done += static_cast<std::uint64_t>(n);
-    }
-    zip_source_close(piece.get());
-    const std::uint8_t* at = data + start;
-    // A thread that cannot be started leaves the piece to be worked out when it is asked for.
-    pieces.push_back({length, std::async(std::launch::async | std::launch::deferred, [at, length] {
-                        return crc32_z(0, at, static_cast<z_size_t>(length));
-                      })});
-  }
-  uLong crc = crc32(0, nullptr, 0);
-  for (Piece& piece : pieces)
-    crc = crc32_combine(crc, piece.Crc.get(), static_cast<z_off_t>(piece.Length));
-  if (crc != stat.crc) refuse(entryReason(ZIP_ER_CRC, name));
-}
-
 // Reads the entry whole into the container, having checked before taking any memory that its
 // declared size is within the limit and that it would not grow absurdly from its compressed
 // size; the data must be exactly as long as declared and pass its checksum.
@@ -1065,12 +798,7 @@ void readEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
   } catch (const std::bad_alloc&) {
     refuse("its " + name + " is too large to read");
   }
-  auto* data = reinterpret_cast<std::uint8_t*>(read.data());
-  if (stat.comp_method == ZIP_CM_STORE && stat.size > kPieceBytes) {
-    readStoredInPieces(archive, index, name, stat, data);
-  } else {
-    readWhole(archive, index, name, stat.size, data);
-  }
+  readWhole(archive, index, name, stat.size, reinterpret_cast<std::uint8_t*>(read.data()));
   bytes = std::move(read);
 }
 
@@ -1203,29 +931,7 @@ Project ReadProjectBytes(std::span<const std::uint8_t> bytes, bool withPicture,
 }
 
 void SaveProject(const std::string& fileName, const Project& project) {
-  // The picture's checksum is worked out while project.json is written.
-  std::future<uLong> pictureChecksum =
-      std::async(std::launch::async | std::launch::deferred,
-                 [&picture = project.Picture.Bytes] { return checksumOf(picture); });
-  const std::string json = ProjectJson(project);
-  const uLong checksum = pictureChecksum.get();
-  bool mismatched = false;
-  try {
-    ReplaceFile(fileName, [&](FileOutput& output) {
-      StreamingSink sink(output, project.Picture, checksum);
-      try {
-        writeArchive(project.Picture, json, StreamingSink::command, &sink);
-      } catch (const Error&) {
-        mismatched = sink.mismatched();
-        if (const std::exception_ptr writeError = sink.stop()) std::rethrow_exception(writeError);
-        throw;
-      }
-      sink.finish();
-    });
-  } catch (const Error&) {
-    if (!mismatched) throw;
-    ReplaceFile(fileName, ProjectFileBytes(project));
-  }
+  ReplaceFile(fileName, ProjectFileBytes(project));
 }
 
 Project OpenProject(const std::string& fileName, bool withPicture, const ProjectLimits& limits) {

@@ -299,7 +299,7 @@ const RoundTripCase kRoundTrips[] = {
        project.Work.FontColor = 0;
        return project;
      }},
-    {"PictureReadInPieces",
+    {"LargePicture",
      [] {
        Project project = chartProject();
        project.Picture.Bytes = pictureBytes((std::size_t{8} << 20) * 2 + 12345);
@@ -571,12 +571,12 @@ const HostileFile kHostileFiles[] = {
        return replaced(ProjectFileBytes(project), std::string(20, 'A'), std::string(20, 'B'));
      },
      "its picture/chart.bmp is damaged (its checksum does not match)"},
-    {"LargePictureDamagedInItsLastPiece",
+    {"LargePictureDamagedNearItsEnd",
      [] {
        Project project = chartProject();
        project.Picture.Bytes.assign((std::size_t{8} << 20) * 2 + 5000, 'A');
        Bytes bytes = ProjectFileBytes(project);
-       // The first byte of the last piece.
+       // A byte 16 MiB in, far past what one read of the file takes.
        bytes[dataOffsetOf(bytes, "picture/chart.bmp") + (std::size_t{16} << 20)] = 'B';
        return bytes;
      },
