@@ -109,11 +109,7 @@ bool TForm1::OpenChosenFile(const QString& fileName) {
   return true;
 }
 
-void TForm1::ShowLoadedPicture() {
-  BusyCursor busy;
-  // Not stretched, the view takes the picture's size at once, so both scales are 1.
-  m_zoomStep = kActualSizeStep;
-  if (!Image1->stretch()) sizeImage1(m_picture.width(), m_picture.height());
+void TForm1::StartOnPicture() {
   SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
   setLabelCaption(LWidth, fromStd(IntToStr(m_picture.width())));
   setLabelCaption(LHeight, fromStd(IntToStr(m_picture.height())));
@@ -125,6 +121,14 @@ void TForm1::ShowLoadedPicture() {
   canvas.SetPenPosition(0, 0);
   canvas.SetBrushStyle(BrushStyle::Clear);
   Image1->setEnabled(true);
+}
+
+void TForm1::ShowLoadedPicture() {
+  BusyCursor busy;
+  // Not stretched, the view takes the picture's size at once, so both scales are 1.
+  m_zoomStep = kActualSizeStep;
+  if (!Image1->stretch()) sizeImage1(m_picture.width(), m_picture.height());
+  StartOnPicture();
   // A new picture starts a new document: no points, no axes, no marks, the first curve alone,
   // nothing to undo. The scale rows, the colours and the switches stay as they were.
   m_state.Curves = {Curve{kFirstCurveName, m_state.PenColor, {}, true, {}}};

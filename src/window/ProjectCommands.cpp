@@ -3,15 +3,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "model/CoordinateExport.h"
-#include "model/CoordinateList.h"
 #include "project/Project.h"
 #include "runtime/Error.h"
-#include "runtime/IntText.h"
 #include "runtime/Messages.h"
-#include "runtime/Rounding.h"
 #include "window/BusyCursor.h"
-#include "window/CoordinateListBox.h"
 #include "window/PictureView.h"
 #include "window/QtConversions.h"
 #include "window/UMain.h"
@@ -87,17 +82,7 @@ void TForm1::ShowOpenedProject(Project project) {
   else
     m_zoomStep = kActualSizeStep;
   if (!m_state.Stretch) restoreZoom(project.Zoom);
-  SetScales(m_state, m_picture.width(), m_picture.height(), Image1->width(), Image1->height());
-  setLabelCaption(LWidth, fromStd(IntToStr(m_picture.width())));
-  setLabelCaption(LHeight, fromStd(IntToStr(m_picture.height())));
-  setLabelCaption(
-      LScale,
-      fromStd(FormatCoordinate(static_cast<double>(RoundHalfEven(m_state.ScaleX)), false) + "/" +
-              FormatCoordinate(static_cast<double>(RoundHalfEven(m_state.ScaleY)), false)));
-  DrawingSurface& canvas = m_picture.Canvas();
-  canvas.SetPenPosition(0, 0);
-  canvas.SetBrushStyle(BrushStyle::Clear);
-  Image1->setEnabled(true);
+  StartOnPicture();
 
   SolveMarks(m_state);
   m_history.Clear();

@@ -232,6 +232,9 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   bool OpenPictureFile(const QString& fileName);
   /// LOAD's steps after the picture was read: scales, labels, surface, state.
   void ShowLoadedPicture();
+  /// The scales for the view's size, the size and scale labels, the fresh surface's pen and
+  /// brush, and the view enabled: what every picture loaded starts with.
+  void StartOnPicture();
   /// Opens the file LOAD, the command line or a drop chose: a project (a name ending in ".zelm")
   /// or a picture; false when the reader's question was cancelled.
   bool OpenChosenFile(const QString& fileName);

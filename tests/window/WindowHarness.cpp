@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -179,6 +181,21 @@ QToolButton* WindowHarness::button(const char* name) const {
 QString WindowHarness::writePicture(const QString& name, int width, int height, int bitsPerPixel) {
   const QString file = path(name);
   WriteFile(file, BmpBytes(width, height, bitsPerPixel));
+  return file;
+}
+
+QString WindowHarness::writeStrokeChart(const QString& name) {
+  QImage image(631, 485, QImage::Format_RGB888);
+  image.fill(Qt::white);
+  for (int x = 60; x <= 560; ++x)
+    for (int y = 199; y <= 201; ++y)
+      image.setPixelColor(x, y, Qt::black);
+  for (const QPoint centre : {QPoint(150, 350), QPoint(300, 330), QPoint(450, 360)})
+    for (int dx = -3; dx <= 3; ++dx)
+      for (int dy = -3; dy <= 3; ++dy)
+        image.setPixelColor(centre.x() + dx, centre.y() + dy, QColor(0, 0, 255));
+  const QString file = path(name);
+  image.save(file);
   return file;
 }
 

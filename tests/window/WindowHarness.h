@@ -66,6 +66,10 @@ class WindowHarness {
 
   /// Writes a white 24-bit picture into the temporary folder and returns its path.
   QString writePicture(const QString& name, int width, int height, int bitsPerPixel = 24);
+  /// Writes a white 631 x 485 chart with a black line 3 pixels thick along y = 200 from x = 60
+  /// to 560, and three blue squares 7 pixels wide centred at (150, 350), (300, 330) and
+  /// (450, 360), as a file of the name's kind, into the temporary folder; returns its path.
+  QString writeStrokeChart(const QString& name);
   /// LOAD with the open dialog answering fileName.
   void load(const QString& fileName);
   /// A right-button drag on Image1; the view's menu that follows is dismissed.

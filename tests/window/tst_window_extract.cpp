@@ -20,23 +20,6 @@ using namespace zelm::test;
 
 namespace {
 
-/// A white 631 x 485 chart with a black line 3 pixels thick along y = 200 from x = 60 to 560,
-/// and three blue squares 7 pixels wide centred at (150, 350), (300, 330) and (450, 360).
-QString writeChart(WindowHarness& w) {
-  QImage image(631, 485, QImage::Format_RGB888);
-  image.fill(Qt::white);
-  for (int x = 60; x <= 560; ++x)
-    for (int y = 199; y <= 201; ++y)
-      image.setPixelColor(x, y, Qt::black);
-  for (const QPoint centre : {QPoint(150, 350), QPoint(300, 330), QPoint(450, 360)})
-    for (int dx = -3; dx <= 3; ++dx)
-      for (int dy = -3; dy <= 3; ++dy)
-        image.setPixelColor(centre.x() + dx, centre.y() + dy, QColor(0, 0, 255));
-  const QString path = w.path(QStringLiteral("found.bmp"));
-  image.save(path);
-  return path;
-}
-
 void viewMenu(WindowHarness& w, QPoint at, const QString& item) {
   w.dialogs().popupAnswers.push_back(item);
   w.press(Qt::RightButton, at);
@@ -45,7 +28,7 @@ void viewMenu(WindowHarness& w, QPoint at, const QString& item) {
 
 /// The chart with both axes and one unit a pixel, the axes crossing at (50, 480).
 void chartWithAxes(WindowHarness& w) {
-  w.load(writeChart(w));
+  w.load(w.writeStrokeChart(QStringLiteral("found.bmp")));
   w.rightDrag({50, 10}, {50, 480});
   w.rightDrag({20, 480}, {600, 480});
 }

@@ -92,23 +92,6 @@ void setScales(WindowHarness& w) {
   w.click("SpeedButton4");
 }
 
-/// A white 631 x 485 chart with a black line along y = 200 and three blue squares, as a file of
-/// the name's kind.
-QString writeChart(WindowHarness& w, const QString& name) {
-  QImage image(631, 485, QImage::Format_RGB888);
-  image.fill(Qt::white);
-  for (int x = 60; x <= 560; ++x)
-    for (int y = 199; y <= 201; ++y)
-      image.setPixelColor(x, y, Qt::black);
-  for (const QPoint centre : {QPoint(150, 350), QPoint(300, 330), QPoint(450, 360)})
-    for (int dx = -3; dx <= 3; ++dx)
-      for (int dy = -3; dy <= 3; ++dy)
-        image.setPixelColor(centre.x() + dx, centre.y() + dy, QColor(0, 0, 255));
-  const QString path = w.path(name);
-  image.save(path);
-  return path;
-}
-
 using Work = std::function<void(WindowHarness&)>;
 
 }  // namespace
@@ -165,7 +148,7 @@ void WindowProject::aProjectBringsBackTheWholeWork_data() {
       w.leftClick(at);
   });
   QTest::newRow("an extracted curve and markers") << Work([](WindowHarness& w) {
-    w.load(writeChart(w, QStringLiteral("found.bmp")));
+    w.load(w.writeStrokeChart(QStringLiteral("found.bmp")));
     w.rightDrag({50, 10}, {50, 480});
     w.rightDrag({20, 480}, {600, 480});
     w.dialogs().extractAnswers.push_back(ExtractAnswer{40, 25});
