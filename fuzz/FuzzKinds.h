@@ -44,8 +44,9 @@ enum class Speed { Fast, Slow };
 /// speed, in the table's order: the document kinds are the slow ones.
 inline std::vector<const PictureKind*> KindsThatRead(Speed speed) {
   std::vector<const PictureKind*> kinds;
+  // A project file is no picture: its reader has a target of its own.
   for (const PictureKind& kind : PictureKinds().subspan(1))
-    if (IsDocumentKind(kind) == (speed == Speed::Slow)) kinds.push_back(&kind);
+    if (kind.read && IsDocumentKind(kind) == (speed == Speed::Slow)) kinds.push_back(&kind);
   // A document kind renamed in the table would otherwise go unfuzzed.
   if (kinds.empty() || (speed == Speed::Slow && kinds.size() != kDocumentKinds.size()))
     std::abort();
