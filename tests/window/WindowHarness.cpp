@@ -1,9 +1,9 @@
 #include "WindowHarness.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
