@@ -1,8 +1,11 @@
 // The project file: SAVE's third kind of coordinate file, which keeps the whole work with its
 // picture, and opening one, which LOAD, the command line and a drop do as they open a picture.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "picture/PictureKinds.h"
 #include "project/Project.h"
 #include "runtime/Error.h"
 #include "runtime/Messages.h"
@@ -44,7 +47,12 @@ bool TForm1::OpenProjectFile(const QString& fileName) {
   {
     BusyCursor busy;
     try {
-      project = OpenProject(name);
+      // No picture inside may be larger than the largest file of a kind the loader reads.
+      ProjectLimits limits;
+      limits.PictureBytes = 0;
+      for (const PictureKind& kind : PictureKinds())
+        limits.PictureBytes = std::max(limits.PictureBytes, kind.maxFileBytes);
+      project = OpenProject(name, true, limits);
       std::optional<PageChoice> page;
       if (project.Picture.Page > 0)
         page = PageChoice{project.Picture.Page, project.Picture.DotsPerInch};
