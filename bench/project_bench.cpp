@@ -5,7 +5,8 @@
 //   picture step writing the bitmap alone with WriteBmpFile (goal: save / W <= 1.2);
 // - opening the project as the window does it (OpenProject, then Picture::OpenBytes with the
 //   project's bytes, width and height), next to P, Picture::Open of the BMP file (goal:
-//   open / P <= 1.2);
+//   open / P <= 1.2), both into the window's one picture, whose pixel memory a BMP of the same
+//   size reuses; and the same into new pictures (P_new, open_new), as a first LOAD finds them;
 // - `zelm --export-csv PROJECT OUT` of a project of 100,000 points on the same chart, the built
 //   program started and waited for, what the user waits for (goal: <= 0.5 s, reported as the
 //   ratio to 0.5 s), next to `zelm --version`, the program's bare start.
@@ -200,7 +201,7 @@ void BM_OpenProject(benchmark::State& state) {
   };
   fromFile.Open(chart);
   openProject();
-  std::vector<double> bmp, open, read, decode;
+  std::vector<double> bmp, open, read, decode, bmpCold, openCold;
   for (auto _ : state) {
     InTurn(
         bmp.size(),
@@ -213,6 +214,24 @@ void BM_OpenProject(benchmark::State& state) {
           const auto start = Clock::now();
           openProject();
           open.push_back(MillisecondsSince(start));
+        });
+    // The same pair into pictures of their own, as a LOAD of a new picture finds no pixel
+    // memory of the picture's size to keep.
+    InTurn(
+        bmpCold.size(),
+        [&] {
+          const auto start = Clock::now();
+          Picture fresh(NoSurface());
+          fresh.Open(chart);
+          bmpCold.push_back(MillisecondsSince(start));
+        },
+        [&] {
+          const auto start = Clock::now();
+          Picture fresh(NoSurface());
+          Project project = OpenProject(projectFile);
+          fresh.OpenBytes(std::move(project.Picture.Bytes), project.Picture.FileName, std::nullopt,
+                          project.Picture.Width, project.Picture.Height);
+          openCold.push_back(MillisecondsSince(start));
         });
     auto start = Clock::now();
     Project project = OpenProject(projectFile);
@@ -228,6 +247,9 @@ void BM_OpenProject(benchmark::State& state) {
   state.counters["P_ms"] = Median(bmp);
   state.counters["open_ms"] = Median(open);
   state.counters["open/P"] = Median(open) / Median(bmp);
+  state.counters["P_new_ms"] = Median(bmpCold);
+  state.counters["open_new_ms"] = Median(openCold);
+  state.counters["open/P_new"] = Median(openCold) / Median(bmpCold);
   state.counters["read_ms"] = Median(read);
   state.counters["decode_ms"] = Median(decode);
 }
