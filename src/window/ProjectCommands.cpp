@@ -67,6 +67,8 @@ bool TForm1::OpenProjectFile(const QString& fileName) {
     }
   }
   ShowOpenedProject(std::move(project));
+  // SAVE offers the project first, so that the work goes back where it came from.
+  m_coordinateFileName = fileName;
   return true;
 }
 

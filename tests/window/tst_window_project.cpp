@@ -333,6 +333,10 @@ void WindowProject::loadAsksFirstAndTheCommandLineAndADropOpenProjects() {
   started.form().OpenAtStart(w.path(QStringLiteral("chart.zelm")));
   QCOMPARE(started.dialogs().errorTexts(), QStringList());
   QCOMPARE(started.listLines(), lines);
+  // SAVE then offers the project, to save the work back where it came from.
+  save(started, w.path(QStringLiteral("chart.zelm")));
+  QCOMPARE(started.dialogs().saveCalls[0].startName, w.path(QStringLiteral("chart.zelm")));
+  QCOMPARE(started.dialogs().saveCalls[1].startName, w.path(QStringLiteral("chart")));
 
   // A drop of the project file.
   WindowHarness dropped;
