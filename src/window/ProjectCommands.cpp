@@ -74,6 +74,9 @@ bool TForm1::OpenProjectFile(const QString& fileName) {
 
 void TForm1::ShowOpenedProject(Project project) {
   BusyCursor busy;
+  // An icon or a metafile shows but cannot be drawn on: as LOAD of one, the error comes before
+  // the work is touched.
+  if (!m_picture.drawable()) StartOnPicture();
   static_cast<Document&>(m_state) = std::move(project.Work);
   // The picture lives in memory now, as a paste's does: every redraw starts from its clean copy.
   m_state.PictureFileName.clear();

@@ -107,6 +107,7 @@ class WindowProject : public QObject {
   void aDamagedProjectChangesNothing_data();
   void aDamagedProjectChangesNothing();
   void loadAsksFirstAndTheCommandLineAndADropOpenProjects();
+  void aProjectOfAnIconShowsItAsLoadDoes();
   void aProjectNeedsAPicture();
 };
 
@@ -352,6 +353,32 @@ void WindowProject::loadAsksFirstAndTheCommandLineAndADropOpenProjects() {
   QVERIFY(d.unexpected.isEmpty());
   QVERIFY(started.dialogs().unexpected.isEmpty());
   QVERIFY(dropped.dialogs().unexpected.isEmpty());
+}
+
+void WindowProject::aProjectOfAnIconShowsItAsLoadDoes() {
+  WindowHarness w;
+  const QString icon = w.path(QStringLiteral("icon.ico"));
+  WriteFile(icon, IcoBytes());
+  w.load(icon);
+  QCOMPARE(w.dialogs().errorTexts().size(), 1);
+  save(w, w.path(QStringLiteral("icon.zelm")));
+  QCOMPARE(w.dialogs().errorTexts().size(), 1);
+
+  WindowHarness other;
+  other.loadChartWithAxes();
+  other.leftClick({150, 200});
+  const QStringList lines = other.listLines();
+  other.dialogs().confirmAnswers.push_back(ConfirmAnswer::No);
+  other.load(w.path(QStringLiteral("icon.zelm")));
+  // The icon shows; the work stays, and the view takes no clicks, as after LOAD of the icon.
+  QCOMPARE(other.dialogs().errorTexts(),
+           QStringList({QStringLiteral("Can only modify an image if it contains a bitmap.")}));
+  QCOMPARE(other.form().picture().kind(), Picture::Kind::Icon);
+  QCOMPARE(other.listLines(), lines);
+  QVERIFY(other.state().XAxisDrawn);
+  QVERIFY(!other.image1()->isEnabled());
+  QCOMPARE(w.dialogs().unexpected, QStringList());
+  QCOMPARE(other.dialogs().unexpected, QStringList());
 }
 
 void WindowProject::aProjectNeedsAPicture() {
