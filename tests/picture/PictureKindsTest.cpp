@@ -1,12 +1,16 @@
 // The picture kinds beyond BMP, icons and metafiles: every kind's fixture read pixel by pixel,
 // annotated, saved and read back; the kept clean copy; the size limit; damaged files.
+#include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -675,10 +679,15 @@ TEST(BadInput, PdfPageAskedAtTenThousandDotsPerInchIsRefused) {
 // Holds this process's address space to `room` (by default 512 MiB) above what it has: an
 // allocation near the size a hostile header claims then fails instead of succeeding unnoticed.
 void HoldAddressSpaceNearWhatItIs(std::uint64_t room = std::uint64_t{512} << 20) {
+  // The heap keeps what is freed from now on: a free that handed its top back to the system
+  // (a trim) would leave room the limit is meant to deny. The size is read without the heap.
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  char text[64] = {};
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  const ssize_t got = fd < 0 ? -1 : ::read(fd, text, sizeof text - 1);
+  if (fd >= 0) ::close(fd);
+  const std::uint64_t pages = got > 0 ? std::strtoull(text, nullptr, 10) : 0;
   rlimit limit{};
-  std::ifstream status("/proc/self/statm");
-  std::uint64_t pages = 0;
-  status >> pages;
   limit.rlim_cur = limit.rlim_max = pages * 4096 + room;
   setrlimit(RLIMIT_AS, &limit);
 }
