@@ -48,8 +48,7 @@ Project OpenForCommand(const std::string& fileName) {
   try {
     return OpenProject(fileName, /*withPicture=*/false);
   } catch (const Error& e) {
-    if (e.message() == FormatMessage(kCannotOpenFileMessage, fileName)) throw;
-    throw Error(FormatMessage(kProjectCannotBeOpened, fileName, e.message()));
+    throw Error(ProjectOpeningMessage(fileName, e.message()));
   }
 }
 

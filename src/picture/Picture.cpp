@@ -69,6 +69,16 @@ std::optional<QSize> bmpSize(std::span<const std::uint8_t> bytes) {
   }
 }
 
+/// The kind the name's extension chooses, when it has a reader; a project file has none of its
+/// own. Throws zelm::Error("Unknown picture file extension (.%s)") otherwise.
+const PictureKind& readableKind(const std::string& fileName) {
+  const std::string extension = ExtensionOf(fileName);
+  const PictureKind* kind = FindPictureKind(extension);
+  if (!kind || (!kind->read && !kind->readFile))
+    throw Error(FormatMessage(kUnknownExtensionMessage, extension));
+  return *kind;
+}
+
 /// Makes `to` a copy of the 24-bit bitmap `from`, keeping its memory when the size is the same.
 void copyPixels(const zelm::Bitmap& from, zelm::Bitmap& to) {
   to.reset(from.width(), from.height(), from.bitsPerPixel());
@@ -153,10 +163,7 @@ bool Picture::load(const std::string& fileName, const PageChooser* choosePage) {
   struct stat st {};
   if (::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     throw Error(FormatMessage(kCannotOpenFileMessage, fileName));
-  const std::string extension = ExtensionOf(fileName);
-  const PictureKind* kind = FindPictureKind(extension);
-  if (!kind || (!kind->read && !kind->readFile))
-    throw Error(FormatMessage(kUnknownExtensionMessage, extension));
+  const PictureKind* kind = &readableKind(fileName);
   // Everything that can fail is done before the first member changes: the old picture stays
   // whole when the new one is refused. The file reader keeps the bitmap as it was when it fails.
   if (kind->readFile) {
@@ -209,10 +216,7 @@ bool Picture::takeDecoded(const PictureKind& kind, std::vector<std::uint8_t>& by
 
 void Picture::OpenBytes(std::vector<std::uint8_t> bytes, const std::string& fileName,
                         std::optional<PageChoice> page, int width, int height) {
-  const std::string extension = ExtensionOf(fileName);
-  const PictureKind* kind = FindPictureKind(extension);
-  if (!kind || (!kind->read && !kind->readFile))
-    throw Error(FormatMessage(kUnknownExtensionMessage, extension));
+  const PictureKind* kind = &readableKind(fileName);
   TooLargeWhenOutOfMemory([&] {
     if (bytes.size() > kind->maxFileBytes) throw Error(kind->tooLarge);
     DecodedPicture decoded;
@@ -237,7 +241,6 @@ void Picture::OpenBytes(std::vector<std::uint8_t> bytes, const std::string& file
     // A picture from bytes has no file a redraw could read again: it is clean in memory, named
     // "" as a paste is.
     takeDecoded(*kind, bytes, decoded, std::string());
-    if (kind->readFile) m_cleanSource = Clean::Untouched;
     m_page = kind->readFile ? std::nullopt : page;
     m_origin = Origin::Bytes;
     zelm::Bitmap().swap(m_clean);

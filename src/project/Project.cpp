@@ -964,6 +964,11 @@ Project OpenProject(const std::string& fileName, bool withPicture, const Project
   return readArchive(source, size, withPicture, limits);
 }
 
+std::string ProjectOpeningMessage(const std::string& fileName, const std::string& reason) {
+  if (reason == FormatMessage(kCannotOpenFileMessage, fileName)) return reason;
+  return FormatMessage(kProjectCannotBeOpened, fileName, reason);
+}
+
 bool IsProjectFileName(const std::string& fileName) {
   static constexpr std::string_view kExtension = ".zelm";
   if (fileName.size() < kExtension.size()) return false;

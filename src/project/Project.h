@@ -91,6 +91,11 @@ void SaveProject(const std::string& fileName, const Project& project);
 Project OpenProject(const std::string& fileName, bool withPicture = true,
                     const ProjectLimits& limits = {});
 
+/// What to say when opening the project file failed for the reason given: "Cannot open file
+/// %s" as it stands, for a file that cannot be read at all, any other reason as "The project %s
+/// cannot be opened: %s".
+std::string ProjectOpeningMessage(const std::string& fileName, const std::string& reason);
+
 /// True for a file name that ends in ".zelm", in any case.
 bool IsProjectFileName(const std::string& fileName);
 

@@ -104,23 +104,27 @@ bool TForm1::showRedonePick(const Edit& edit) {
 }
 
 void TForm1::showEdited(const Edit& edit) {
-  if (touches(edit, EditTouches::Fields)) {
-    const ScaleFieldTexts& fields = m_state.ScaleFields;
-    QLineEdit* const edits[] = {EXPix, EXDiv, EXUnit, EYPix, EYDiv, EYUnit};
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      edits[i]->setText(fromStd(fields[i]));
-  }
-  if (touches(edit, EditTouches::Switches)) {
-    CheckBox1->setChecked(m_state.Stretch);
-    CheckBox2->setChecked(m_state.Round);
-    if (Image1->stretch() != m_state.Stretch) applyStretch();
-  }
+  if (touches(edit, EditTouches::Fields)) showScaleFields();
+  if (touches(edit, EditTouches::Switches)) showSwitches();
   // The picture as building the document again would leave it: annotated from the clean
   // picture when an edit still in force drew on it, the clean picture itself otherwise.
   if (m_history.PictureDrawn())
     Redraw();
   else
     showCleanPicture();
+}
+
+void TForm1::showScaleFields() {
+  const ScaleFieldTexts& fields = m_state.ScaleFields;
+  QLineEdit* const edits[] = {EXPix, EXDiv, EXUnit, EYPix, EYDiv, EYUnit};
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    edits[i]->setText(fromStd(fields[i]));
+}
+
+void TForm1::showSwitches() {
+  CheckBox1->setChecked(m_state.Stretch);
+  CheckBox2->setChecked(m_state.Round);
+  if (Image1->stretch() != m_state.Stretch) applyStretch();
 }
 
 void TForm1::showCleanPicture() {

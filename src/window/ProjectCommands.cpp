@@ -2,9 +2,6 @@
 // picture, and opening one, which LOAD, the command line and a drop do as they open a picture.
 #include <algorithm>
 
-#include <QCheckBox>
-#include <QLineEdit>
-
 #include "picture/PictureKinds.h"
 #include "project/Project.h"
 #include "runtime/Error.h"
@@ -60,10 +57,7 @@ bool TForm1::OpenProjectFile(const QString& fileName) {
       m_picture.OpenBytes(std::move(project.Picture.Bytes), project.Picture.FileName, page,
                           project.Picture.Width, project.Picture.Height);
     } catch (const Error& error) {
-      // A file that cannot be read at all says so as a picture's file would.
-      const std::string reason = error.what();
-      if (reason == FormatMessage(kCannotOpenFileMessage, name)) throw;
-      throw Error(FormatMessage(kProjectCannotBeOpened, name, reason));
+      throw Error(ProjectOpeningMessage(name, error.message()));
     }
   }
   ShowOpenedProject(std::move(project));
@@ -84,25 +78,16 @@ void TForm1::ShowOpenedProject(Project project) {
   m_projectPictureName = project.Picture.FileName;
   setUnlimitedPoints(project.UnlimitedPoints);
 
-  const ScaleFieldTexts& fields = m_state.ScaleFields;
-  QLineEdit* const edits[] = {EXPix, EXDiv, EXUnit, EYPix, EYDiv, EYUnit};
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    edits[i]->setText(fromStd(fields[i]));
-  CheckBox1->setChecked(m_state.Stretch);
-  CheckBox2->setChecked(m_state.Round);
-  if (Image1->stretch() != m_state.Stretch)
-    applyStretch();
-  else
-    m_zoomStep = kActualSizeStep;
+  showScaleFields();
+  m_zoomStep = kActualSizeStep;
+  showSwitches();
   if (!m_state.Stretch) restoreZoom(project.Zoom);
   StartOnPicture();
 
-  SolveMarks(m_state);
   m_history.Clear();
   m_background.reset();
-  m_pointsDrawn = -1;
-  forgetPickPixels();
-  // The picture as the work drew it: everything drawn anew from the clean picture.
+  // The picture as the work drew it: everything drawn anew from the clean picture, the marks
+  // solved and the list made.
   if (!redrawWhatIsDrawn()) showCleanPicture();
   showMarkRows();
   updateEditMenus();

@@ -169,6 +169,10 @@ class TForm1 final : public QWidget, public GestureSink, public AnnotationSource
   /// A full redraw when anything is drawn or there are points or marks, as after a zoom or a
   /// resize; false when there was nothing to redraw.
   bool redrawWhatIsDrawn();
+  /// The scale fields with the texts the document's rows were applied from.
+  void showScaleFields();
+  /// The check boxes as the document's switches are, the view stretched or not with them.
+  void showSwitches();
   /// The clean picture as it was loaded, with the list: what no annotation has been drawn on.
   void showCleanPicture();
   void UnlimitedPointsClick();
