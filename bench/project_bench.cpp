@@ -16,11 +16,6 @@
 // picture decoded) are measured apart in the same iterations, to tell where the time goes.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -28,13 +23,12 @@
 #include <vector>
 
 #include "BenchCharts.h"
+#include "RunWithoutDisplay.h"
 #include "model/DigitizerState.h"
 #include "picture/BmpWriter.h"
 #include "picture/Picture.h"
 #include "project/Project.h"
 #include "runtime/FileReplace.h"
-
-extern char** environ;
 
 namespace zelm {
 namespace {
@@ -254,36 +248,11 @@ void BM_OpenProject(benchmark::State& state) {
   state.counters["decode_ms"] = Median(decode);
 }
 
-/// Starts the program with the arguments, no display in its environment, its output to
-/// /dev/null, and waits for it; its exit status, or -1.
+/// Runs the program with the arguments, no display in its environment, its output to
+/// /dev/null; its exit status, or -1.
 int RunZelm(std::vector<std::string> arguments) {
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string entry = *variable;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM")
-      environment.push_back(entry);
-  }
   arguments.insert(arguments.begin(), ZELM_PROGRAM);
-  const auto pointers = [](std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (std::string& s : strings)
-      result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-  };
-  std::vector<char*> argv = pointers(arguments);
-  std::vector<char*> envp = pointers(environment);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return test::RunWithoutDisplay(arguments, "/dev/null");
 }
 
 void BM_ExportCsv(benchmark::State& state) {

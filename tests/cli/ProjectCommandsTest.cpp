@@ -3,11 +3,6 @@
 // files, its exit status, standard output, standard error and the files it wrote compared with
 // what the model gives for the same work. Every run is without a display: DISPLAY,
 // WAYLAND_DISPLAY and QT_QPA_PLATFORM are taken out of the program's environment.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +19,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
+#include "RunWithoutDisplay.h"
 #include "model/CoordinateExport.h"
 #include "model/CoordinateList.h"
 #include "model/DigitizerState.h"
@@ -38,8 +34,6 @@
 #include "picture/Picture.h"
 #include "project/Project.h"
 #include "runtime/NumberText.h"
-
-extern char** environ;
 
 namespace zelm {
 namespace {
@@ -140,42 +134,14 @@ struct Ran {
 /// goes to the file given, or to one that is read back.
 Ran RunZelm(const std::vector<std::string>& arguments, const std::string& locale,
             const fs::path& scratch, const std::string& outputTo) {
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string entry = *variable;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
-        name != "LC_ALL" && name != "LC_NUMERIC" && name != "LANG")
-      environment.push_back(entry);
-  }
-  environment.push_back("LC_ALL=" + locale);
   std::vector<std::string> line{ZELM_PROGRAM};
   line.insert(line.end(), arguments.begin(), arguments.end());
-  const auto pointers = [](std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (std::string& s : strings)
-      result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-  };
-  std::vector<char*> argv = pointers(line);
-  std::vector<char*> envp = pointers(environment);
   const fs::path out = outputTo.empty() ? scratch / "stdout" : fs::path(outputTo);
   const fs::path err = scratch / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = 0;
   Ran ran;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "the program could not be started";
-    return ran;
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) ran.Status = WEXITSTATUS(status);
+  ran.Status = test::RunWithoutDisplay(line, out.string(), err.string(),
+                                       {"LC_ALL", "LC_NUMERIC", "LANG"}, {"LC_ALL=" + locale});
+  if (ran.Status < 0) ADD_FAILURE() << "the program could not be started or did not exit";
   if (outputTo.empty()) ran.Out = ReadAll(out);
   ran.Err = ReadAll(err);
   return ran;
