@@ -327,17 +327,21 @@ void DrawDisc(Bitmap& bitmap, PicturePoint centre, double radius, Color color) {
   }
 }
 
+// A row of 24-bit pixels copied with red and blue swapped: the bitmap's B G R as Qt's R G B, and
+// back.
+void SwapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, int width) {
+  for (int x = 0; x < width; ++x) {
+    to[3 * x] = from[3 * x + 2];
+    to[3 * x + 1] = from[3 * x + 1];
+    to[3 * x + 2] = from[3 * x];
+  }
+}
+
 // The bitmap through Qt's JPEG writer at the quality and back.
 Bitmap ThroughJpeg(const Bitmap& bitmap, int quality) {
   QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB888);
   for (int y = 0; y < bitmap.height(); ++y) {
-    const std::uint8_t* from = bitmap.row(y);
-    std::uint8_t* to = image.scanLine(y);
-    for (int x = 0; x < bitmap.width(); ++x) {
-      to[3 * x] = from[3 * x + 2];
-      to[3 * x + 1] = from[3 * x + 1];
-      to[3 * x + 2] = from[3 * x];
-    }
+    SwapRedAndBlue(bitmap.row(y), image.scanLine(y), bitmap.width());
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -348,13 +352,7 @@ Bitmap ThroughJpeg(const Bitmap& bitmap, int quality) {
   back = back.convertToFormat(QImage::Format_RGB888);
   Bitmap result = WhiteBitmap(back.width(), back.height());
   for (int y = 0; y < back.height(); ++y) {
-    const std::uint8_t* from = back.constScanLine(y);
-    std::uint8_t* to = result.row(y);
-    for (int x = 0; x < back.width(); ++x) {
-      to[3 * x] = from[3 * x + 2];
-      to[3 * x + 1] = from[3 * x + 1];
-      to[3 * x + 2] = from[3 * x];
-    }
+    SwapRedAndBlue(back.constScanLine(y), result.row(y), back.width());
   }
   return result;
 }
